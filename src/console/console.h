@@ -52,6 +52,9 @@ class Console : public KeySource {
   virtual void beep() = 0;
   // The local time of day.
   virtual TimeOfDay timeOfDay() = 0;
+  // Notes one game event ("prognosis 0 0", "saved NAME", ...) for a headless
+  // driver that reports them; a terminal has no use for it.
+  virtual void report(const char* event) { (void)event; }
 };
 
 }  // namespace tmguess
