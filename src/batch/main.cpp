@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/keys.h"
 #include "batch/predict.h"
 
 namespace {
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "predict") {
     return tmguess::runPredict({args.begin() + 1, args.end()}, std::cout, std::cerr);
+  }
+  if (args[0] == "keys") {
+    return tmguess::runKeys({args.begin() + 1, args.end()}, std::cin, std::cout, std::cerr);
   }
   std::cerr << "tmguess-batch: unknown mode '" << args[0] << "'; see tmguess-batch --help\n";
   return tmguess::exitUsage;

@@ -1,7 +1,5 @@
 #include "frontend/row_view.h"
 
-#include "frontend/game.h"
-
 namespace tmguess {
 
 void paintDigit(Console& console, const Engine& e, int p, uint16_t background) {
@@ -9,12 +7,6 @@ void paintDigit(Console& console, const Engine& e, int p, uint16_t background) {
   console.foreColour = p % 4 == 0 ? 11 : 12;
   console.backColour = background;
   console.printText("%c", e.Row[p] ? '1' : '0');
-}
-
-void clearGame(Game& game) {
-  clearEngine(game.engine);
-  game.clock = {};
-  game.display = {};
 }
 
 }  // namespace tmguess

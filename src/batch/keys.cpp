@@ -1,0 +1,45 @@
+#include "batch/keys.h"
+
+#include <istream>
+#include <memory>
+#include <ostream>
+
+#include "batch/predict.h"
+#include "console/memory_console.h"
+#include "frontend/play.h"
+
+namespace tmguess {
+
+int runKeys(const std::vector<std::string>& args, std::istream& script, std::ostream& out, std::ostream& err) {
+  bool printScreen = false;
+  MemoryConsole::Options options;
+  for (const std::string& a : args) {
+    if (a == "--screen") {
+      printScreen = true;
+    } else if (a == "--fixed-clock") {
+      options.fixedClock = true;
+    } else {
+      err << "tmguess-batch keys: unknown option '" << a << "' (use --screen, --fixed-clock)\n";
+      return exitUsage;
+    }
+  }
+  options.events = &out;
+  MemoryConsole console(script, options);
+  auto game = std::make_unique<Game>();
+  clearGame(*game);
+
+  int status;
+  try {
+    status = runGame(*game, console);
+  } catch (const ScriptEnded&) {
+    status = exitOk;
+  } catch (const UnknownToken& bad) {
+    out.flush();
+    err << "tmguess-batch keys: unknown key '" << bad.token << "' in the script\n";
+    return exitUsage;
+  }
+  if (printScreen) console.printScreen(out);
+  return status;
+}
+
+}  // namespace tmguess

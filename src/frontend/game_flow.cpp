@@ -1,0 +1,64 @@
+// The program's flow as one loop over the next step, so that a long game
+// never grows the stack.
+#include "frontend/instructions.h"
+#include "frontend/play.h"
+
+namespace tmguess {
+
+namespace {
+
+// Hands a finished think to the screen.
+Next afterThinking(Game& game, Console& console, ThinkResult result) {
+  switch (result) {
+    case ThinkResult::prognosis:
+      return showPrognosis(game, console, false);
+    case ThinkResult::interrupted:
+      return showPrognosis(game, console, true);
+    case ThinkResult::exhausted:
+      break;
+  }
+  return showExhausted(game, console);
+}
+
+// A level was accepted: a fresh game and its first think.
+Next startGame(Game& game, Console& console, int level) {
+  game.engine.stateLimit = static_cast<uint16_t>(2 * level);
+  console.clearScreen();
+  newGame(game.engine);
+  zeroClock(game.clock);
+  startThinking(game.clock, console);
+  return afterThinking(game, console, think(game.engine, console));
+}
+
+}  // namespace
+
+int runGame(Game& game, Console& console) {
+  Next next = Next::instructions;
+  for (;;) {
+    switch (next) {
+      case Next::instructions:
+        showInstructions(console);
+        next = Next::difficulty;
+        break;
+      case Next::difficulty: {
+        int level = askDifficulty(console);
+        next = level == 0 ? Next::exit : startGame(game, console, level);
+        break;
+      }
+      case Next::commandLoop:
+        next = commandLoop(game, console);
+        break;
+      case Next::nextDigit:
+        startThinking(game.clock, console);
+        next = afterThinking(game, console, nextDigit(game.engine, console));
+        break;
+      case Next::reject:
+        next = afterThinking(game, console, rejectPrognosis(game.engine, console));
+        break;
+      case Next::exit:
+        return 1;
+    }
+  }
+}
+
+}  // namespace tmguess

@@ -1,0 +1,65 @@
+// Painting a produced digit, and the failure message of an exhausted search.
+#include <cstdio>
+
+#include "frontend/play.h"
+#include "frontend/row_view.h"
+
+namespace tmguess {
+
+namespace {
+
+// Blanks the row cells of positions from..to, one blank per position.
+void blankRowCells(Console& console, int from, int to) {
+  for (int p = from; p <= to; ++p) {
+    moveToRowCell(console, p);
+    console.writeText(" ");
+  }
+}
+
+}  // namespace
+
+Next showPrognosis(Game& game, Console& console, bool interrupted) {
+  Engine& e = game.engine;
+  RowDisplay& d = game.display;
+  char event[48];
+  std::snprintf(event, sizeof event, "%s %u %u", interrupted ? "interrupted" : "prognosis", e.producedCount,
+                e.readBit);
+  console.report(event);
+
+  d.lastKey = interrupted ? 7 : 0;
+  updateClock(game.clock, console);
+  // Remove "Thinks"; the clock keeps its trailing blanks off this line.
+  console.setCursor(0, 1);
+  console.writeText("      ");
+  if (e.givenLength == e.producedCount) console.beep();
+  if (e.producedCount <= d.paintedTo) {
+    console.backColour = d.lastKey & 15;
+    console.foreColour = 7;
+    blankRowCells(console, e.givenLength, d.paintedTo);
+  }
+  d.paintedTo = e.producedCount;
+  if (e.producedCount == rowLength) {
+    console.foreColour = 7;
+    console.backColour = 0;
+    console.setCursor(0, 11);
+    console.writeText("and so on...");
+    console.report("full");
+    return Next::difficulty;
+  }
+  e.Row[e.producedCount] = e.readBit;
+  paintDigit(console, e, e.producedCount, 7);
+  return Next::commandLoop;
+}
+
+Next showExhausted(Game& game, Console& console) {
+  int level = game.engine.stateLimit / 2;
+  char event[32];
+  std::snprintf(event, sizeof event, "exhausted %d", level);
+  console.report(event);
+  console.setCursor(0, 1);
+  console.printText("I am sorry - you need a level of difficulty bigger than %d.", level);
+  updateClock(game.clock, console);
+  return Next::difficulty;
+}
+
+}  // namespace tmguess
