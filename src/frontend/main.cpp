@@ -1,0 +1,24 @@
+// tmguess: the game in the terminal it was started from. It takes no arguments.
+#include <cstdio>
+#include <string>
+
+#include "console/terminal.h"
+#include "frontend/play.h"
+
+int main(int argc, char**) {
+  if (argc > 1) {
+    std::fprintf(stderr, "tmguess takes no arguments; for the headless driver see tmguess-batch --help\n");
+    return 2;
+  }
+  std::string error;
+  std::unique_ptr<tmguess::Console> console = tmguess::openTerminal(error);
+  if (!console) {
+    std::fprintf(stderr, "tmguess: %s\n", error.c_str());
+    return 2;
+  }
+  static tmguess::Game game;
+  tmguess::clearGame(game);
+  int status = tmguess::runGame(game, *console);
+  console.reset();
+  tmguess::leaveProgram(status);
+}

@@ -1,0 +1,98 @@
+// The difficulty prompt's entry and the thinking clock's arithmetic.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "clock/clock.h"
+#include "console/memory_console.h"
+#include "frontend/instructions.h"
+
+namespace tmguess {
+namespace {
+
+// The level the prompt accepts from the keys, or nothing when it is still waiting.
+std::optional<int> acceptedLevel(MemoryConsole& console) {
+  try {
+    return askDifficulty(console);
+  } catch (const ScriptEnded&) {
+    return std::nullopt;
+  }
+}
+
+TEST(Difficulty, EntryStateTable) {
+  const struct {
+    const char* keys;
+    std::optional<int> level;
+  } cases[] = {
+      {"0 Enter", 0},
+      {"0 0 Enter", 0},
+      {"0 7 Enter", 7},
+      {"1 7 Enter", 17},
+      {"1 8 Enter", std::nullopt},
+      {"9 9 Enter", std::nullopt},
+      {"1 8 Enter 1 7 Enter", 17},
+      {"Enter Backspace 5 Enter", 5},
+      {"3 Backspace 4 Enter", 4},
+      {"1 2 3 Backspace 4 Enter", 14},
+      {"1 2 Backspace Backspace 3 Enter", 3},
+      {"a Esc g Space CtrlC Up Y 6 Enter", 6},
+  };
+  for (const auto& c : cases) {
+    MemoryConsole console(c.keys);
+    EXPECT_EQ(acceptedLevel(console), c.level) << c.keys;
+  }
+}
+
+TEST(Difficulty, DiscardedValueIsErasedAndTheCursorReturns) {
+  MemoryConsole console("9 9 Enter");
+  EXPECT_EQ(acceptedLevel(console), std::nullopt);
+  EXPECT_EQ(console.lineText(23), "HOW DIFFICULT");
+  EXPECT_EQ(console.cursorColumn(), 14);
+  EXPECT_EQ(console.cursorLine(), 23);
+
+  MemoryConsole third("1 2 3 Backspace");
+  EXPECT_EQ(acceptedLevel(third), std::nullopt);
+  EXPECT_EQ(third.lineText(23), "HOW DIFFICULT 1");
+  EXPECT_EQ(third.cursorColumn(), 15);
+}
+
+TEST(Clock, MixedRadixSumWithCarriesAndMidnight) {
+  const struct {
+    const char* name;
+    ClockReading start;
+    TimeOfDay now;
+    ElapsedClock before, after;
+  } cases[] = {
+      {"midnight", {23, 59, 58, 50}, {0, 0, 1, 200}, {0, 0, 0, 0}, {0, 0, 2, 70}},
+      {"carries ripple to the hours", {10, 0, 0, 0}, {10, 0, 0, 205}, {0, 59, 59, 90}, {1, 0, 0, 10}},
+      {"same reading", {7, 30, 15, 42}, {7, 30, 15, 429}, {3, 4, 5, 6}, {3, 4, 5, 6}},
+      {"borrows", {9, 58, 59, 99}, {10, 1, 0, 0}, {0, 0, 0, 0}, {0, 2, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    Clock clock{c.start, c.before};
+    addThinkingTime(clock, c.now);
+    const ElapsedClock& e = clock.ElapsedTime;
+    EXPECT_EQ(e.hours, c.after.hours) << c.name;
+    EXPECT_EQ(e.minutes, c.after.minutes) << c.name;
+    EXPECT_EQ(e.seconds, c.after.seconds) << c.name;
+    EXPECT_EQ(e.hundredths, c.after.hundredths) << c.name;
+  }
+}
+
+TEST(Clock, ShowsFourteenCharactersAtTheTopRight) {
+  MemoryConsole console("", {.fixedClock = true});
+  Clock clock{};
+  clock.ElapsedTime = {1234, 5, 7, 3};
+  startThinking(clock, console);
+  updateClock(clock, console);
+  EXPECT_EQ(console.lineText(0), std::string(66, ' ') + "1234h 05:07.03");
+  clock.ElapsedTime = {0, 5, 7, 3};
+  updateClock(clock, console);
+  EXPECT_EQ(console.lineText(0).substr(66), "   0h 05:07.03");
+  EXPECT_EQ(console.lineText(1), "");  // nothing wraps onto line 1
+  EXPECT_EQ(console.attribute(70, 0), 0x07);
+}
+
+}  // namespace
+}  // namespace tmguess
