@@ -1,0 +1,279 @@
+// The in-memory console, the KeyCode tables and the terminal key mapping.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "console/key_codes.h"
+#include "console/memory_console.h"
+
+#ifndef _WIN32
+#include <curses.h>
+
+#include "console/terminal_ncurses.h"
+#endif
+
+namespace tmguess {
+namespace {
+
+struct KeyCase {
+  int input;
+  uint16_t expected;
+};
+
+TEST(KeyCodeOfChar, UsKeyboardTable) {
+  const KeyCase cases[] = {
+      {'y', keys::y},      {'Y', keys::shiftY}, {'w', keys::w},      {'r', keys::r},       {'g', keys::g},
+      {'c', keys::c},      {'n', keys::n},      {'m', keys::m},      {'a', 0x1E61},        {'A', 0x1E41},
+      {'q', 0x1071},       {'z', 0x2C7A},       {'0', keys::digit0}, {'1', keys::digit1},  {'9', 0x0A39},
+      {' ', keys::space},  {'!', 0x0221},       {'@', 0x0340},       {')', 0x0B29},        {'-', 0x0C2D},
+      {'_', 0x0C5F},       {'=', 0x0D3D},       {'+', 0x0D2B},       {'[', 0x1A5B},        {'}', 0x1B7D},
+      {';', 0x273B},       {'"', 0x2822},       {'`', 0x2960},       {'~', 0x297E},        {'\\', 0x2B5C},
+      {'|', 0x2B7C},       {',', 0x332C},       {'>', 0x343E},       {'/', 0x352F},        {'?', 0x353F},
+      {'\r', keys::enter}, {'\n', keys::enter}, {0x08, keys::backspace}, {0x7F, keys::backspace},
+      {'\t', 0x0F09},      {0x1B, keys::esc},   {0x03, keys::ctrlC}, {0x01, 0x1E01},       {0x1A, 0x2C1A},
+      {0x1C, 0x2B1C},      {0x00, 0},           {0x80, 0},           {0xFF, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(keys::keyCodeOfChar(static_cast<unsigned char>(c.input)), c.expected) << "character " << c.input;
+  }
+}
+
+TEST(KeyCodeOfChar, LettersShareTheirKeyAndDigitsFollowTheDigitRule) {
+  for (char lower = 'a'; lower <= 'z'; ++lower) {
+    char upper = static_cast<char>(lower - 'a' + 'A');
+    EXPECT_EQ(keys::keyCodeOfChar(lower) >> 8, keys::keyCodeOfChar(upper) >> 8) << lower;
+    EXPECT_EQ(keys::keyCodeOfChar(lower) & 0xFF, lower);
+    EXPECT_EQ(keys::keyCodeOfChar(upper) & 0xFF, upper);
+  }
+  for (int d = 0; d <= 9; ++d) {
+    uint16_t code = keys::keyCodeOfChar(static_cast<unsigned char>('0' + d));
+    EXPECT_EQ(code, keys::digit(d));
+    EXPECT_EQ(keys::digitOf(code), d);
+  }
+}
+
+#ifndef _WIN32
+TEST(KeyCodeOfCursesKey, Table) {
+  const KeyCase cases[] = {
+      {'y', 0x1579},         {'Y', 0x1559},        {'\r', 0x1C0D},      {'\n', 0x1C0D},      {KEY_ENTER, 0x1C0D},
+      {127, 0x0E08},         {8, 0x0E08},          {KEY_BACKSPACE, 0x0E08}, {27, 0x011B},    {3, 0x2E03},
+      {' ', 0x3920},         {KEY_UP, 0x4800},     {KEY_DOWN, 0x5000},  {KEY_LEFT, 0x4B00},  {KEY_RIGHT, 0x4D00},
+      {KEY_HOME, 0x4700},    {KEY_END, 0x4F00},    {KEY_PPAGE, 0x4900}, {KEY_NPAGE, 0x5100}, {KEY_IC, 0x5200},
+      {KEY_DC, 0x5300},      {KEY_F(1), 0x3B00},   {KEY_F(5), 0x3F00},  {KEY_F(10), 0x4400}, {KEY_F(11), 0x8500},
+      {KEY_F(12), 0x8600},   {KEY_F(13), 0},       {KEY_RESIZE, 0},     {KEY_MOUSE, 0},      {0xE4, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(keyCodeOfCursesKey(c.input), c.expected) << "curses key " << c.input;
+}
+
+TEST(CursesColourOf, ConsoleBitsBecomeCursesColours) {
+  const int expected[16] = {COLOR_BLACK,   COLOR_BLUE,       COLOR_GREEN,     COLOR_CYAN,
+                            COLOR_RED,     COLOR_MAGENTA,    COLOR_YELLOW,    COLOR_WHITE,
+                            COLOR_BLACK + 8, COLOR_BLUE + 8, COLOR_GREEN + 8, COLOR_CYAN + 8,
+                            COLOR_RED + 8, COLOR_MAGENTA + 8, COLOR_YELLOW + 8, COLOR_WHITE + 8};
+  for (int c = 0; c < 16; ++c) EXPECT_EQ(cursesColourOf(c), expected[c]) << "console colour " << c;
+}
+#endif
+
+// --- memory console: screen ---
+
+TEST(MemoryConsoleScreen, StartsBlankInLightGreyOnBlack) {
+  MemoryConsole console;
+  for (int line : {0, 24}) {
+    for (int column : {0, 79}) {
+      EXPECT_EQ(console.character(column, line), ' ');
+      EXPECT_EQ(console.attribute(column, line), 0x07);
+    }
+  }
+}
+
+TEST(MemoryConsoleScreen, WritesInCurrentColoursWithLineFeedAndWrap) {
+  MemoryConsole console;
+  console.foreColour = 12;
+  console.backColour = 7;
+  console.setCursor(77, 2);
+  console.writeText("abcd\nxy");
+  EXPECT_EQ(console.lineText(2), std::string(77, ' ') + "abc");
+  EXPECT_EQ(console.lineText(3), "d");  // wrapped at column 80
+  EXPECT_EQ(console.lineText(4), "xy");  // the line feed went on from line 3
+  EXPECT_EQ(console.attribute(79, 2), 0x7C);
+  EXPECT_EQ(console.attribute(1, 4), 0x7C);
+  EXPECT_EQ(console.attribute(1, 3), 0x07);  // the line feed paints nothing
+  EXPECT_EQ(console.cursorColumn(), 2);
+  EXPECT_EQ(console.cursorLine(), 4);
+
+  console.setCursor(70, 6);
+  console.writeText("0123456789");  // ends exactly at the right edge
+  EXPECT_EQ(console.cursorColumn(), 0);
+  EXPECT_EQ(console.cursorLine(), 7);
+}
+
+TEST(MemoryConsoleScreen, CursorOffTheScreenIsRefused) {
+  MemoryConsole console;
+  console.setCursor(5, 6);
+  for (auto [column, line] : {std::pair{80, 0}, {0, 25}, {-1, 3}, {3, -1}}) {
+    console.setCursor(column, line);
+    EXPECT_EQ(console.cursorColumn(), 5);
+    EXPECT_EQ(console.cursorLine(), 6);
+  }
+}
+
+TEST(MemoryConsoleScreen, ClearFillsEveryCellWithTheCurrentColours) {
+  MemoryConsole console;
+  console.writeText("text");
+  console.foreColour = 11;
+  console.backColour = 1;
+  console.setCursor(40, 12);
+  console.clearScreen();
+  for (int line = 0; line < screenLines; ++line) {
+    for (int column = 0; column < screenColumns; ++column) {
+      ASSERT_EQ(console.character(column, line), ' ');
+      ASSERT_EQ(console.attribute(column, line), 0x1B) << column << "," << line;
+    }
+  }
+  EXPECT_EQ(console.cursorColumn(), 0);
+  EXPECT_EQ(console.cursorLine(), 0);
+}
+
+TEST(MemoryConsoleScreen, MovingBelowTheLastLineScrollsUp) {
+  MemoryConsole console;
+  console.writeText("top\nsecond");
+  console.setCursor(0, 24);
+  console.backColour = 1;
+  console.writeText("bottom\nnew");
+  EXPECT_EQ(console.lineText(0), "second");
+  EXPECT_EQ(console.lineText(23), "bottom");
+  EXPECT_EQ(console.lineText(24), "new");
+  EXPECT_EQ(console.attribute(10, 24), 0x17);  // the line that came in is blank in the current colours
+  EXPECT_EQ(console.cursorLine(), 24);
+  EXPECT_EQ(console.cursorColumn(), 3);
+
+  console.setCursor(79, 24);
+  console.writeText("!");  // the last cell: the cursor wraps, and that scrolls too
+  EXPECT_EQ(console.lineText(23), "new" + std::string(76, ' ') + "!");
+  EXPECT_EQ(console.lineText(24), "");
+}
+
+TEST(MemoryConsoleScreen, PrintScreenFormat) {
+  MemoryConsole console;
+  console.setCursor(2, 0);
+  console.foreColour = 12;
+  console.backColour = 7;
+  console.writeText("hi ");
+  console.setCursor(0, 24);
+  console.foreColour = 15;
+  console.backColour = 10;
+  console.writeText("z");
+
+  std::string expected = "screen\n  hi\n" + std::string(23, '\n') + "z\nattributes\n";
+  expected += "0707" + std::string("7c7c7c") + [] {
+    std::string rest;
+    for (int i = 0; i < 75; ++i) rest += "07";
+    return rest;
+  }() + "\n";
+  for (int line = 1; line < 24; ++line) {
+    std::string row;
+    for (int i = 0; i < 80; ++i) row += "07";
+    expected += row + "\n";
+  }
+  std::string last = "af";
+  for (int i = 1; i < 80; ++i) last += "07";
+  expected += last + "\n";
+
+  std::ostringstream out;
+  console.printScreen(out);
+  EXPECT_EQ(out.str(), expected);
+}
+
+// --- memory console: keys and file names ---
+
+TEST(MemoryConsoleKeys, TokensBecomeKeyCodes) {
+  MemoryConsole console("0 5 9 a y z Enter Space Esc Backspace CtrlC Y Up");
+  const int expected[] = {0x0B30, 0x0635, 0x0A39, 0x1E61, 0x1579, 0x2C7A, 0x1C0D,
+                          0x3920, 0x011B, 0x0E08, 0x2E03, 0x1559, 0x4800};
+  for (int key : expected) EXPECT_EQ(console.readKey(0), key);
+  EXPECT_THROW(console.readKey(0), ScriptEnded);
+}
+
+TEST(MemoryConsoleKeys, UnknownTokenIsAnErrorOnlyWhenReadAsAKey) {
+  for (const char* token : {"A", "ctrlc", "10", "!", "enter", "F1"}) {
+    MemoryConsole console(std::string(token) + " y");
+    EXPECT_EQ(console.readKey(1), 0);
+    try {
+      console.readKey(0);
+      ADD_FAILURE() << token << " was taken as a key";
+    } catch (const UnknownToken& unknown) {
+      EXPECT_EQ(unknown.token, token);
+    }
+  }
+  MemoryConsole console("Enter");
+  console.readFileName();  // a file name may be any word
+  EXPECT_STREQ(console.fileName, "Enter");
+}
+
+TEST(MemoryConsoleKeys, PollSeesOnlyAWaitingCtrlCAndLeavesIt) {
+  MemoryConsole console("CtrlC y CtrlC");
+  EXPECT_EQ(console.readKey(1), 1);
+  EXPECT_EQ(console.readKey(1), 1);  // still waiting
+  EXPECT_EQ(console.readKey(0), keys::ctrlC);
+  EXPECT_EQ(console.readKey(1), 0);  // y waits, but only Ctrl-C is seen
+  EXPECT_EQ(console.readKey(0), keys::y);
+  EXPECT_EQ(console.readKey(0), keys::ctrlC);
+  EXPECT_EQ(console.readKey(1), 0);  // nothing left: no wait, no error
+  EXPECT_THROW(console.readFileName(), ScriptEnded);
+}
+
+TEST(MemoryConsoleKeys, ScriptFromAStream) {
+  std::istringstream script("  y\n\tEnter\n\n");
+  MemoryConsole console(script, MemoryConsole::Options{});
+  EXPECT_EQ(console.readKey(0), keys::y);
+  EXPECT_EQ(console.readKey(0), keys::enter);
+  EXPECT_EQ(console.tokensLeft(), 0u);
+}
+
+TEST(MemoryConsoleKeys, FileNameIsEchoedWholeAndKeptToItsFirst39Characters) {
+  const std::string name = "a123456789b123456789c123456789d123456789e1234";  // 45 characters
+  MemoryConsole console(name);
+  console.foreColour = 12;
+  console.backColour = 7;
+  console.writeText("Name: ");
+  console.foreColour = 1;  // set but not written: the echo keeps the last writeText's colours
+  console.backColour = 0;
+  console.readFileName();
+  EXPECT_STREQ(console.fileName, name.substr(0, 39).c_str());
+  EXPECT_EQ(console.lineText(0), "Name: " + name);
+  EXPECT_EQ(console.attribute(6, 0), 0x7C);
+  EXPECT_EQ(console.attribute(50, 0), 0x7C);
+  EXPECT_EQ(console.attribute(51, 0), 0x07);
+  EXPECT_EQ(console.cursorColumn(), 0);
+  EXPECT_EQ(console.cursorLine(), 1);
+}
+
+// --- memory console: events and clock ---
+
+TEST(MemoryConsoleEvents, ReportAndBeepWriteLinesToTheSink) {
+  std::ostringstream events;
+  MemoryConsole console("", MemoryConsole::Options{false, &events});
+  console.report("prognosis 0 1");
+  console.beep();
+  console.report("saved x");
+  EXPECT_EQ(events.str(), "prognosis 0 1\nbeep\nsaved x\n");
+
+  MemoryConsole silent;  // no sink: nothing to write to, nothing fails
+  silent.report("full");
+  silent.beep();
+}
+
+TEST(MemoryConsoleEvents, FixedClockReadsMidnightEveryTime) {
+  MemoryConsole fixed("", MemoryConsole::Options{true, nullptr});
+  for (int i = 0; i < 3; ++i) {
+    TimeOfDay t = fixed.timeOfDay();
+    EXPECT_EQ(t.hour + t.minute + t.second + t.millisecond, 0);
+  }
+  MemoryConsole real;
+  TimeOfDay t = real.timeOfDay();
+  EXPECT_TRUE(t.hour >= 0 && t.hour < 24 && t.minute < 60 && t.second < 61 && t.millisecond < 1000);
+}
+
+}  // namespace
+}  // namespace tmguess
