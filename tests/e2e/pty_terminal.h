@@ -19,7 +19,11 @@
 // for Backspace, "\x03" for Ctrl-C, "\x1b" for a lone Esc. Keys without a
 // character go with press(Key::up) and the like, as the emulated terminal
 // sends them in the mode the program has set (cursor keys in application
-// mode after ncurses' keypad on).
+// mode after ncurses' keypad on). unreadInput() tells when the program has
+// taken everything typed, for tests that must not race its input.
+//
+// The tmguess console shows text whose colour equals its background as
+// blanks, so for such cells only colours().back is meaningful.
 #pragma once
 
 #include <sys/types.h>
