@@ -1,0 +1,431 @@
+// The game's engine against the plain reference engine on seeded random games.
+//
+// Each case plays one or more games on both engines side by side: a level, a
+// row given before the first think, then a random mix of Space and Enter with
+// edits of the Row and givenLength in between, the way the command loop makes
+// them. After every think the two must agree on everything that can be seen:
+// the result, the whole Engine struct and every readKey call of the Ctrl-C poll.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "reference/reference_engine.h"
+
+namespace tmguess {
+namespace {
+
+namespace ref = tmguess::reference;
+
+static_assert(sizeof(Engine) == sizeof(ref::Engine), "the two Engine structs must stay field for field alike");
+
+// Cases per run and a time cap. The sanitizer build runs fewer, since the
+// reference alone is several times slower there.
+#ifndef TMGUESS_DIFFERENTIAL_CASES
+#define TMGUESS_DIFFERENTIAL_CASES 3000
+#endif
+#ifndef TMGUESS_DIFFERENTIAL_SECONDS
+#define TMGUESS_DIFFERENTIAL_SECONDS 60
+#endif
+
+long settingFromEnvironment(const char* name, long fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::atol(text) : fallback;
+}
+
+uint64_t mix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// The reference's keyboard. Its answers depend only on the seed and on how
+// many calls came before, except that once the reference has made stepCap
+// steps in this think, the next poll finds Ctrl-C waiting: that keeps every
+// think short. It records each call as mode << 16 | answer.
+class ScriptedKeys : public KeySource {
+ public:
+  ScriptedKeys(uint64_t seed, int waitingPercent, int ctrlCPercent, uint64_t stepCap)
+      : seed_(seed),
+        waitingPercent_(waitingPercent),
+        ctrlCPercent_(ctrlCPercent),
+        interruptAt_(ref::stepsMade + stepCap) {}
+
+  int readKey(int mode) override {
+    uint64_t r = mix(seed_ ^ (log_.size() * 0x100000001B3ull));
+    bool cut = ref::stepsMade >= interruptAt_;
+    int result;
+    if (mode == 1) {
+      result = cut || static_cast<int>(r % 100) < waitingPercent_ ? 1 : 0;
+    } else {
+      // Ctrl-C, or a key that a poll drops: the Ctrl key's own press, or a letter.
+      static constexpr int others[] = {0x1D00, 0x1E61, 0x3920};
+      result = cut || static_cast<int>((r >> 8) % 100) < ctrlCPercent_ ? ctrlCKey : others[(r >> 16) % 3];
+    }
+    log_.push_back(mode << 16 | result);
+    return result;
+  }
+
+  const std::vector<int>& log() const { return log_; }
+
+ private:
+  uint64_t seed_;
+  int waitingPercent_;
+  int ctrlCPercent_;
+  uint64_t interruptAt_;
+  std::vector<int> log_;
+};
+
+// The game engine's keyboard: the reference's answers, call by call. A call in
+// another mode, or one more than the reference made, is answered 0; the log
+// then differs from the reference's.
+class ReplayKeys : public KeySource {
+ public:
+  explicit ReplayKeys(const std::vector<int>& script) : script_(script) { log_.reserve(script.size()); }
+
+  int readKey(int mode) override {
+    size_t k = log_.size();
+    int result = k < script_.size() && script_[k] >> 16 == mode ? script_[k] & 0xFFFF : 0;
+    log_.push_back(mode << 16 | result);
+    return result;
+  }
+
+  const std::vector<int>& log() const { return log_; }
+
+ private:
+  const std::vector<int>& script_;
+  std::vector<int> log_;
+};
+
+// What the cases reached, so a change in the generator that stops reaching
+// the interesting paths does not go unnoticed.
+struct Coverage {
+  long thinks = 0;
+  long prognoses = 0;
+  long longTapePrognoses = 0;
+  long interrupts = 0;
+  // An exhausted search leaves what its last run left in the Engine: ring
+  // words, head, spans, readBit. That run always ends on the ring with its
+  // budget used up, since every entry on its path is at its last
+  // alternative and none of those goes to state 0.
+  long exhausted = 0;
+  long polls = 0;
+  long deepContinuations = 0;  // prognoses at position 100 or beyond
+};
+
+std::string describeDifference(const Engine& f, const ref::Engine& r) {
+  std::ostringstream out;
+  auto field = [&](const char* name, long a, long b) {
+    if (a != b) out << ' ' << name << " fast " << a << " reference " << b << ';';
+  };
+  for (int i = 0; i < tableSize; ++i) {
+    if (f.action[i] != r.action[i]) out << " action[" << i << "] " << f.action[i] << " vs " << r.action[i] << ';';
+    if (f.nextState[i] != r.nextState[i])
+      out << " nextState[" << i << "] " << f.nextState[i] << " vs " << r.nextState[i] << ';';
+  }
+  for (int w = 0; w < tapeWords; ++w)
+    if (f.Tape[w] != r.Tape[w]) out << " Tape[" << w << "] " << f.Tape[w] << " vs " << r.Tape[w] << ';';
+  field("headWord", f.headWord, r.headWord);
+  field("headMask", f.headMask, r.headMask);
+  field("currentState", f.currentState, r.currentState);
+  field("readBit", f.readBit, r.readBit);
+  field("stepBudget", f.stepBudget, r.stepBudget);
+  field("spanR", f.spanR, r.spanR);
+  field("spanL", f.spanL, r.spanL);
+  field("longTapeMode", f.longTapeMode, r.longTapeMode);
+  field("topState", f.topState, r.topState);
+  field("stateLimit", f.stateLimit, r.stateLimit);
+  field("choiceTop", f.choiceTop, r.choiceTop);
+  for (int w = 0; w < choiceStackWords; ++w)
+    if (f.ChoiceStack[w] != r.ChoiceStack[w])
+      out << " ChoiceStack[" << w << "]" << (w < r.choiceTop ? "" : " (unused)") << ' ' << f.ChoiceStack[w] << " vs "
+          << r.ChoiceStack[w] << ';';
+  field("producedCount", f.producedCount, r.producedCount);
+  field("pollCounter", f.pollCounter, r.pollCounter);
+  field("givenLength", f.givenLength, r.givenLength);
+  for (int p = 0; p < rowLength; ++p)
+    if (f.Row[p] != r.Row[p]) out << " Row[" << p << "] " << f.Row[p] << " vs " << r.Row[p] << ';';
+  return out.str();
+}
+
+// Both engines of one case, with the edits the command loop makes applied to both.
+class EnginePair {
+ public:
+  EnginePair() : fast_(std::make_unique<Engine>()), ref_(std::make_unique<ref::Engine>()) {
+    clearEngine(*fast_);
+    ref::clearEngine(*ref_);
+  }
+
+  template <class Edit>
+  void edit(Edit change) {
+    change(*fast_);
+    change(*ref_);
+  }
+
+  const ref::Engine& reference() const { return *ref_; }
+
+  void newGame(int level) {
+    edit([&](auto& e) { e.stateLimit = static_cast<uint16_t>(2 * level); });
+    tmguess::newGame(*fast_);
+    ref::newGame(*ref_);
+  }
+
+  enum class Call { think, space, enter };
+
+  // Runs one think on both engines, the reference first; false (with a
+  // failure recorded) when they differ.
+  bool run(Call call, uint64_t keySeed, int waitingPercent, int ctrlCPercent, uint64_t stepCap,
+           const std::string& where, ThinkResult& result) {
+    ScriptedKeys refKeys(keySeed, waitingPercent, ctrlCPercent, stepCap);
+    ref::ThinkResult refResult{};
+    switch (call) {
+      case Call::think:
+        refResult = ref::think(*ref_, refKeys);
+        break;
+      case Call::space:
+        refResult = ref::nextDigit(*ref_, refKeys);
+        break;
+      case Call::enter:
+        refResult = ref::rejectPrognosis(*ref_, refKeys);
+        break;
+    }
+    ReplayKeys fastKeys(refKeys.log());
+    switch (call) {
+      case Call::think:
+        result = think(*fast_, fastKeys);
+        break;
+      case Call::space:
+        result = nextDigit(*fast_, fastKeys);
+        break;
+      case Call::enter:
+        result = rejectPrognosis(*fast_, fastKeys);
+        break;
+    }
+    polls_ += static_cast<long>(refKeys.log().size());
+    bool same = true;
+    if (static_cast<int>(result) != static_cast<int>(refResult)) {
+      ADD_FAILURE() << where << ": result " << static_cast<int>(result) << " vs reference "
+                    << static_cast<int>(refResult);
+      same = false;
+    }
+    if (fastKeys.log() != refKeys.log()) {
+      ADD_FAILURE() << where << ": readKey calls differ (" << fastKeys.log().size() << " vs reference "
+                    << refKeys.log().size() << ")";
+      same = false;
+    }
+    if (std::memcmp(fast_.get(), ref_.get(), sizeof(Engine)) != 0) {
+      ADD_FAILURE() << where << ": engine state differs:" << describeDifference(*fast_, *ref_);
+      same = false;
+    }
+    return same;
+  }
+
+  long polls() const { return polls_; }
+
+ private:
+  std::unique_ptr<Engine> fast_;
+  std::unique_ptr<ref::Engine> ref_;
+  long polls_ = 0;
+};
+
+// Reference steps after which a think is cut short by Ctrl-C at its next
+// poll, and after which a case presses no more keys.
+constexpr uint64_t thinkStepCap = 2'000'000;
+constexpr uint64_t caseStepCap = 6'000'000;
+
+// Digits a machine of the reference search produces: the prognoses of a short
+// random row followed with Space, so that a case given them finds that machine
+// again and its continuations go deep.
+std::string producedRow(std::mt19937_64& rng, int level, int seedLength, int count) {
+  auto e = std::make_unique<ref::Engine>();
+  ref::clearEngine(*e);
+  e->stateLimit = static_cast<uint16_t>(2 * level);
+  ref::newGame(*e);
+  std::string row;
+  for (int p = 0; p < seedLength; ++p) {
+    row += static_cast<char>('0' + rng() % 2);
+    e->Row[p] = static_cast<uint16_t>(row.back() - '0');
+  }
+  e->givenLength = static_cast<uint16_t>(seedLength);
+  ScriptedKeys keys(0, 0, 0, thinkStepCap);
+  ref::ThinkResult result = ref::think(*e, keys);
+  while (result == ref::ThinkResult::prognosis && static_cast<int>(row.size()) < seedLength + count) {
+    if (e->producedCount == row.size()) row += static_cast<char>('0' + e->readBit);
+    e->Row[e->producedCount] = e->readBit;
+    ScriptedKeys more(0, 0, 0, thinkStepCap);
+    result = ref::nextDigit(*e, more);
+  }
+  return row;
+}
+
+std::string randomRow(std::mt19937_64& rng, int length) {
+  std::string row;
+  for (int p = 0; p < length; ++p) row += static_cast<char>('0' + rng() % 2);
+  return row;
+}
+
+std::string periodicRow(std::mt19937_64& rng, int length) {
+  std::string period = randomRow(rng, 1 + static_cast<int>(rng() % 5));
+  std::string row;
+  for (int p = 0; p < length; ++p) row += period[p % period.size()];
+  return row;
+}
+
+// A level and a row such that the reference search stays within a few
+// million steps most of the time: mostly low levels, short rows at the high ones.
+void pickGame(std::mt19937_64& rng, int& level, std::string& row) {
+  int kind = static_cast<int>(rng() % 100);
+  if (kind < 15) {
+    // Levels 1 and 2 with rows no machine there may fit: exhausted searches.
+    level = 1 + static_cast<int>(rng() % 2);
+    row = randomRow(rng, 4 + static_cast<int>(rng() % 9));
+  } else if (kind < 45) {
+    level = 1 + static_cast<int>(rng() % 4);
+    row = rng() % 2 ? randomRow(rng, static_cast<int>(rng() % 10)) : periodicRow(rng, static_cast<int>(rng() % 14));
+  } else if (kind < 80) {
+    // A row the engine itself produced, given in part: the search meets the
+    // machine again, Space continues it far, often on the long tape.
+    int producer = 1 + static_cast<int>(rng() % 3);
+    std::string produced =
+        producedRow(rng, producer, 2 + static_cast<int>(rng() % 5), 20 + static_cast<int>(rng() % 180));
+    row = produced.substr(0, rng() % (produced.size() + 1));
+    level = producer + static_cast<int>(rng() % 2);
+  } else {
+    level = 5 + static_cast<int>(rng() % 4);
+    row = randomRow(rng, static_cast<int>(rng() % (12 - level)));
+  }
+}
+
+// A pollCounter close before a poll, so that polls fall inside short searches.
+uint16_t counterBeforePoll(std::mt19937_64& rng) {
+  return static_cast<uint16_t>(2048 * (rng() % 32) - static_cast<int>(rng() % 40));
+}
+
+// One case: returns false when the engines differed.
+bool runCase(uint64_t seed, Coverage& coverage) {
+  std::mt19937_64 rng(seed);
+  EnginePair pair;
+  const uint16_t startCounter = static_cast<uint16_t>(rng());
+  pair.edit([&](auto& e) { e.pollCounter = startCounter; });
+  uint64_t stepsAtStart = ref::stepsMade;
+  int games = rng() % 4 == 0 ? 2 : 1;
+  int thinkIndex = 0;
+  for (int game = 0; game < games; ++game) {
+    int level = 1;
+    std::string row;
+    pickGame(rng, level, row);
+    pair.newGame(level);
+    pair.edit([&](auto& e) {
+      for (size_t p = 0; p < row.size(); ++p) e.Row[p] = static_cast<uint16_t>(row[p] - '0');
+      e.givenLength = static_cast<uint16_t>(row.size());
+    });
+    if (rng() % 3 == 0) {
+      uint16_t counter = counterBeforePoll(rng);
+      pair.edit([&](auto& e) { e.pollCounter = counter; });
+    }
+    int waitingPercent = static_cast<int>(rng() % 3) * 40;  // 0, 40 or 80
+    int ctrlCPercent = static_cast<int>(rng() % 2) * 50;    // 0 or 50
+    int spacePercent = 40 + static_cast<int>(rng() % 55);
+    int actions = 5 + static_cast<int>(rng() % 120);
+
+    auto where = [&] {
+      std::ostringstream out;
+      out << "case seed " << seed << ", game " << game << " (level " << level << ", row '" << row << "'), think "
+          << thinkIndex;
+      return out.str();
+    };
+    ThinkResult result{};
+    if (!pair.run(EnginePair::Call::think, rng(), waitingPercent, ctrlCPercent, thinkStepCap, where(), result))
+      return false;
+    for (int action = 0;; ++action) {
+      const ref::Engine& r = pair.reference();
+      ++coverage.thinks;
+      if (result == ThinkResult::exhausted) {
+        ++coverage.exhausted;
+        break;
+      }
+      if (result == ThinkResult::interrupted) ++coverage.interrupts;
+      if (result == ThinkResult::prognosis) {
+        ++coverage.prognoses;
+        if (r.longTapeMode) ++coverage.longTapePrognoses;
+        if (r.producedCount >= 100) ++coverage.deepContinuations;
+      }
+      // The front end shows the digit and keeps it in the Row.
+      if (r.producedCount >= rowLength) break;
+      pair.edit([&](auto& e) { e.Row[e.producedCount] = e.readBit; });
+      if (action >= actions || ref::stepsMade - stepsAtStart > caseStepCap) break;
+
+      // Edits between thinks: y, n, 0, 1 and Backspace, or a nudge of the poll counter.
+      int edits = rng() % 3 == 0 ? 1 + static_cast<int>(rng() % 3) : 0;
+      for (int k = 0; k < edits; ++k) {
+        int kind = static_cast<int>(rng() % 5);
+        uint16_t digit = static_cast<uint16_t>(rng() % 2);
+        uint16_t counter = counterBeforePoll(rng);
+        pair.edit([&](auto& e) {
+          switch (kind) {
+            case 0:  // y: the digit at the editing position is accepted
+              if (e.givenLength < rowLength) ++e.givenLength;
+              break;
+            case 1:  // n: the digit there is turned over and accepted
+              if (e.givenLength < rowLength) e.Row[e.givenLength++] ^= 1;
+              break;
+            case 2:  // 0 or 1 typed
+              if (e.givenLength < rowLength) e.Row[e.givenLength++] = digit;
+              break;
+            case 3:  // Backspace, not below the digits the newest choice point has matched
+              if (e.givenLength > (e.choiceTop == 0 ? 0 : e.ChoiceStack[e.choiceTop - 1])) --e.givenLength;
+              break;
+            case 4:
+              e.pollCounter = counter;
+              break;
+          }
+        });
+      }
+      bool space = static_cast<int>(rng() % 100) < spacePercent;
+      ++thinkIndex;
+      if (!pair.run(space ? EnginePair::Call::space : EnginePair::Call::enter, rng(), waitingPercent, ctrlCPercent,
+                    thinkStepCap, where(), result))
+        return false;
+    }
+  }
+  coverage.polls += pair.polls();
+  return true;
+}
+
+TEST(Differential, RandomGamesAgreeWithTheReferenceEngine) {
+  const long cases = settingFromEnvironment("TMGUESS_DIFFERENTIAL_CASES", TMGUESS_DIFFERENTIAL_CASES);
+  const long seconds = settingFromEnvironment("TMGUESS_DIFFERENTIAL_SECONDS", TMGUESS_DIFFERENTIAL_SECONDS);
+  const uint64_t firstSeed = static_cast<uint64_t>(settingFromEnvironment("TMGUESS_DIFFERENTIAL_SEED", 1));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+
+  Coverage coverage;
+  long done = 0;
+  int failures = 0;
+  for (; done < cases; ++done) {
+    if (std::chrono::steady_clock::now() > deadline) break;
+    if (!runCase(firstSeed + static_cast<uint64_t>(done), coverage) && ++failures >= 3) break;
+  }
+  std::printf(
+      "%ld cases, %ld thinks: %ld prognoses (%ld on the long tape, %ld at position 100 or beyond), %ld interrupted, "
+      "%ld exhausted, %ld readKey calls\n",
+      done, coverage.thinks, coverage.prognoses, coverage.longTapePrognoses, coverage.deepContinuations,
+      coverage.interrupts, coverage.exhausted, coverage.polls);
+  if (failures > 0) return;
+  // A run cut short by the clock still has to have reached every kind of path.
+  EXPECT_GT(coverage.longTapePrognoses, 0);
+  EXPECT_GT(coverage.deepContinuations, 0);
+  EXPECT_GT(coverage.interrupts, 0);
+  EXPECT_GT(coverage.exhausted, 0);
+  EXPECT_GT(coverage.polls, 0);
+}
+
+}  // namespace
+}  // namespace tmguess
