@@ -15,3 +15,16 @@ echo "== sanitizer build and tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTMGUESS_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+# ---- situation record fuzzing ------------------------------------------------
+# libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer (clang) on
+# reading a situation record, for a minute, starting from records of real games.
+echo "== situation record fuzzing (60 s)"
+fuzz=build-fuzz-situation
+cmake -S . -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DTMGUESS_SANITIZE=ON -DTMGUESS_FUZZ=ON -DTMGUESS_BENCH=OFF >/dev/null
+cmake --build "$fuzz" -j"$jobs" --target situation_fuzz situation_fuzz_seeds
+rm -rf "$fuzz/corpus" && mkdir -p "$fuzz/corpus"
+"$fuzz/tests/fuzz/situation_fuzz_seeds" "$fuzz/corpus"
+"$fuzz/tests/fuzz/situation_fuzz" -max_total_time=60 -max_len=2100 -timeout=30 \
+  -print_final_stats=1 -artifact_prefix="$fuzz/" "$fuzz/corpus"
