@@ -27,9 +27,9 @@ list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 tmguess_emulator_program)
 if(TMGUESS_WINE AND tmguess_emulator_program MATCHES "wine-run\\.sh$")
   list(GET CMAKE_CROSSCOMPILING_EMULATOR 1 tmguess_wine_prefix)
   add_custom_command(
-    OUTPUT ${tmguess_wine_prefix}/system.reg
+    OUTPUT ${tmguess_wine_prefix}/tmguess-prefix-ready
     COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --init
     COMMENT "Creating the Wine prefix for the tests"
     VERBATIM)
-  add_custom_target(wine_prefix ALL DEPENDS ${tmguess_wine_prefix}/system.reg)
+  add_custom_target(wine_prefix ALL DEPENDS ${tmguess_wine_prefix}/tmguess-prefix-ready)
 endif()

@@ -18,27 +18,38 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export WINEARCH=win64
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+ready=$WINEPREFIX/tmguess-prefix-ready
+if [ ! -f "$ready" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      timeout 300 wineboot -i </dev/null >/dev/null 2>&1
-      timeout 60 wineserver -w
+    if [ ! -f "$ready" ]; then
+      timeout 300 wineboot -i </dev/null >/dev/null 2>&1 9>&-
+      # The null display driver: a program can then make a console of its own
+      # (AllocConsole) without any display, as the console tests do.
+      timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1 9>&- &&
+        timeout 60 wineserver -w 9>&- && touch "$ready"
     fi
   ) 9>"$WINEPREFIX.lock"
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  if [ ! -f "$ready" ]; then
     echo "wine-run.sh: could not create the Wine prefix $WINEPREFIX" >&2
     exit 1
   fi
 fi
 [ "$1" = --init ] && exit 0
 
-# Start the prefix's server here, detached from our output: a server that wine
-# starts itself inherits the program's stdout and holds the reader (ctest)
-# until the server ends. It stays 10 s after its last program, so a series of
-# test runs shares it. When one runs already, this start is a no-op.
-wineserver -p10 </dev/null >/dev/null 2>&1 || true
+# The first program of a Wine session starts the session's background
+# programs, which keep its standard output open; a reader of that output
+# (ctest) would wait for them to end. So a session is started here, with its
+# server and a first program on /dev/null. The server stays 10 s after its
+# last program, so a series of runs shares one session.
+(
+  flock 9
+  # (The lock's descriptor is not handed on: the server would hold the lock.)
+  if timeout 30 wineserver -p10 </dev/null >/dev/null 2>&1 9>&-; then
+    timeout 120 wine cmd /c exit </dev/null >/dev/null 2>&1 9>&-
+  fi
+) 9>"$WINEPREFIX.lock"
 
 # Console output of a program run under Wine into a pipe ends its lines with
 # CR LF; the readers here (ctest, GoogleTest discovery) expect LF alone.

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <process.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -92,9 +95,17 @@ inline void putFile(const std::string& path, const std::string& bytes) {
 class ScratchFolder : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef _WIN32
+    // No mkdtemp in the Windows runtime; a relative name keeps it short.
+    static int serial = 0;
+    do {
+      dir_ = "sit" + std::to_string(_getpid()) + "_" + std::to_string(++serial);
+    } while (!std::filesystem::create_directory(dir_));
+#else
     char name[] = "/tmp/sitXXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     dir_ = name;
+#endif
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }

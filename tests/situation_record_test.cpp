@@ -2,8 +2,10 @@
 // against a bad record, and the file calls underneath.
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <functional>
 #include <vector>
@@ -311,7 +313,11 @@ TEST_F(SituationFile, WriteCreatesTheRecordAndOverwritesInPlace) {
   EXPECT_EQ(fileBytes(fresh), bytesOf(first));
   struct stat st;
   ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+#ifdef _WIN32
+  EXPECT_EQ(st.st_mode & 0777, 0666u);  // the Windows runtime shows read and write alike for all
+#else
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+#endif
 
   // A longer file keeps its bytes beyond the record; a second write lands on
   // the same file at offset 0.
@@ -348,7 +354,9 @@ TEST_F(SituationFile, FailedOpensWritesAndReadsAreReported) {
       {dir_, true},                        // a folder cannot be opened for writing
       {path("no/such/folder"), true},      // a missing folder
       {"", true},                          // no name
+#ifndef _WIN32
       {"/dev/full", true},                 // opens, but the write puts nothing
+#endif
       {path("missing"), false},            // no such file
       {dir_, false},                       // a folder opens, but cannot be read
       {path("short"), false},              // one byte short
@@ -362,6 +370,7 @@ TEST_F(SituationFile, FailedOpensWritesAndReadsAreReported) {
   EXPECT_FALSE(std::filesystem::exists(path("no")));
 }
 
+#ifndef _WIN32
 // Root may write any file, so the write to a read-only file is tried by an
 // unprivileged user in a child process.
 TEST_F(SituationFile, WriteToAReadOnlyFileFails) {
@@ -386,6 +395,7 @@ TEST_F(SituationFile, WriteToAReadOnlyFileFails) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the write succeeded";
   EXPECT_EQ(fileBytes(locked), "keep");
 }
+#endif
 
 }  // namespace
 }  // namespace tmguess::testing

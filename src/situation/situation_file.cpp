@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>  // SEEK_SET, which the Windows runtime declares only here
 
 #ifdef _WIN32
 #include <io.h>

@@ -1,0 +1,260 @@
+// The terminal console on a Windows text console, through the console
+// functions on the standard handles.
+//
+// From openTerminal on, the input handle is in key mode (ENABLE_EXTENDED_FLAGS
+// alone): every key press arrives as its own input record, nothing is echoed,
+// Ctrl-C is an ordinary key press, no mouse or window records are queued, and
+// quick-edit and insert mode are off. Only readFileName switches to line mode
+// for the time of the read, in which the console edits and echoes the line
+// and Ctrl-C ends the program. Both code pages are 437 throughout.
+//
+// The console is given back as it was found (input mode, both code pages,
+// text attribute) on every way out: the console's destruction, leaveProgram,
+// exit, an uncaught exception or crash, and the console control events that
+// end the program (Ctrl-C in line mode, Ctrl-Break, closing the window,
+// logoff, shutdown).
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "console/key_codes.h"
+#include "console/terminal.h"
+
+namespace tmguess {
+
+namespace {
+
+constexpr DWORD keyMode = ENABLE_EXTENDED_FLAGS;                                          // 128
+constexpr DWORD lineMode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;  // 7
+constexpr UINT gameCodePage = 437;
+constexpr size_t fileNameLength = 39;
+constexpr UINT controlCExit = 0xC000013A;  // STATUS_CONTROL_C_EXIT
+
+// The console as openTerminal found it, and what is needed to give it back.
+// The control handler runs on a thread of its own, so the give-back is
+// claimed with an atomic exchange and happens once.
+struct Session {
+  HANDLE input = nullptr;
+  HANDLE output = nullptr;
+  DWORD inputMode = 0;
+  UINT inputCodePage = 0;
+  UINT outputCodePage = 0;
+  WORD attribute = 0x07;
+  volatile LONG open = 0;            // 1 while the console is taken over and not yet given back
+  volatile LONG inLineMode = 0;      // 1 while readFileName reads a line
+  bool handlersInstalled = false;
+  std::terminate_handler previousTerminate = nullptr;
+  LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+};
+Session session;
+
+void giveBack() {
+  if (InterlockedExchange(&session.open, 0) == 0) return;
+  SetConsoleMode(session.input, session.inputMode);
+  SetConsoleCP(session.inputCodePage);
+  SetConsoleOutputCP(session.outputCodePage);
+  SetConsoleTextAttribute(session.output, session.attribute);
+}
+
+// Console control events arrive on a thread of their own. In key mode the
+// console delivers Ctrl-C as a key press and raises no event; should one come
+// all the same (another program's GenerateConsoleCtrlEvent, or a console
+// host that turns a terminal's interrupt into the event), it is queued as the
+// Ctrl-C key press the game expects. Every other event ends the program after
+// the console has been given back: Ctrl-C and Ctrl-Break with the status the
+// console's default handler gives them, closing, logoff and shutdown through
+// that default handler.
+BOOL WINAPI onControlEvent(DWORD event) {
+  if (event == CTRL_C_EVENT && session.open != 0 && session.inLineMode == 0) {
+    INPUT_RECORD press = {};
+    press.EventType = KEY_EVENT;
+    press.Event.KeyEvent.bKeyDown = TRUE;
+    press.Event.KeyEvent.wRepeatCount = 1;
+    press.Event.KeyEvent.wVirtualKeyCode = 'C';
+    press.Event.KeyEvent.wVirtualScanCode = keys::ctrlC >> 8;
+    press.Event.KeyEvent.uChar.AsciiChar = static_cast<CHAR>(keys::ctrlC & 0xFF);
+    press.Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+    DWORD written = 0;
+    WriteConsoleInputA(session.input, &press, 1, &written);
+    return TRUE;
+  }
+  giveBack();
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(controlCExit);
+  return FALSE;
+}
+
+void onTerminate() {
+  giveBack();
+  if (session.previousTerminate != nullptr) session.previousTerminate();
+  std::abort();
+}
+
+LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exception) {
+  giveBack();
+  if (session.previousFilter != nullptr) return session.previousFilter(exception);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void installHandlers() {
+  if (session.handlersInstalled) return;
+  session.handlersInstalled = true;
+  SetConsoleCtrlHandler(onControlEvent, TRUE);
+  session.previousTerminate = std::set_terminate(onTerminate);
+  session.previousFilter = SetUnhandledExceptionFilter(onUnhandledException);
+  std::atexit(giveBack);
+}
+
+// The KeyCode of a key event: the low byte of the scan code, then the
+// character in the input code page.
+int keyCodeOf(const KEY_EVENT_RECORD& key) {
+  return (key.wVirtualScanCode & 0xFF) << 8 | static_cast<unsigned char>(key.uChar.AsciiChar);
+}
+
+bool isKeyPress(const INPUT_RECORD& record) {
+  return record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+class WindowsConsole final : public Console {
+ public:
+  WindowsConsole() = default;
+  ~WindowsConsole() override { giveBack(); }
+  WindowsConsole(const WindowsConsole&) = delete;
+  WindowsConsole& operator=(const WindowsConsole&) = delete;
+
+  void clearScreen() override {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(session.output, &info)) {
+      // The whole buffer, also the part outside the window.
+      DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+      DWORD done = 0;
+      FillConsoleOutputCharacterA(session.output, ' ', cells, COORD{0, 0}, &done);
+      FillConsoleOutputAttribute(session.output, attribute(), cells, COORD{0, 0}, &done);
+    }
+    SetConsoleCursorPosition(session.output, COORD{0, 0});
+  }
+
+  void setCursor(int column, int line) override {
+    SetConsoleCursorPosition(session.output, COORD{static_cast<SHORT>(column), static_cast<SHORT>(line)});
+  }
+
+  void writeText(const char* text) override {
+    SetConsoleTextAttribute(session.output, attribute());
+    DWORD written = 0;
+    WriteConsoleA(session.output, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
+  }
+
+  int readKey(int mode) override {
+    INPUT_RECORD record;
+    DWORD count = 0;
+    if (mode == 1) {
+      // Drops what lies ahead of the first key press, never waits.
+      for (;;) {
+        if (!PeekConsoleInputA(session.input, &record, 1, &count) || count == 0) return 0;
+        if (isKeyPress(record)) return 1;
+        if (!ReadConsoleInputA(session.input, &record, 1, &count) || count == 0) return 0;
+      }
+    }
+    for (;;) {
+      if (!ReadConsoleInputA(session.input, &record, 1, &count) || count == 0) {
+        Sleep(1);  // no busy spin should the console stop answering
+        continue;
+      }
+      if (isKeyPress(record)) return keyCodeOf(record.Event.KeyEvent);
+    }
+  }
+
+  // One word from a line the console edits and echoes. Empty and blank lines
+  // are skipped; the first word of a line is taken, cut to 39 characters, and
+  // the rest of that line is dropped, so the next read waits for a new line.
+  void readFileName() override {
+    InterlockedExchange(&session.inLineMode, 1);
+    SetConsoleMode(session.input, lineMode);
+    size_t length = 0;
+    bool inWord = false;
+    bool wordDone = false;
+    for (;;) {
+      char chunk[256];
+      DWORD count = 0;
+      if (!ReadConsoleA(session.input, chunk, sizeof chunk, &count, nullptr) || count == 0) {
+        Sleep(10);  // Ctrl-C: the control handler ends the program meanwhile
+        continue;
+      }
+      bool lineEnd = false;
+      for (DWORD i = 0; i < count; ++i) {
+        char c = chunk[i];
+        if (c == '\n') lineEnd = true;
+        if (wordDone) continue;
+        if (isBlank(c)) {
+          if (inWord) wordDone = true;
+          continue;
+        }
+        inWord = true;
+        if (length < fileNameLength) fileName[length++] = c;
+      }
+      if (lineEnd && inWord) break;
+    }
+    fileName[length] = '\0';
+    SetConsoleMode(session.input, keyMode);
+    InterlockedExchange(&session.inLineMode, 0);
+  }
+
+  void beep() override { Beep(366, 250); }
+
+  TimeOfDay timeOfDay() override {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return TimeOfDay{now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+  }
+
+ private:
+  WORD attribute() const { return static_cast<WORD>((backColour * 16 + foreColour) & 0xFF); }
+};
+
+}  // namespace
+
+std::unique_ptr<Console> openTerminal(std::string& error) {
+  if (session.open != 0) {
+    error = "the console is already open";
+    return nullptr;
+  }
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD inputMode = 0;
+  if (input == nullptr || input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &inputMode)) {
+    error = "standard input is not a console";
+    return nullptr;
+  }
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (output == nullptr || output == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(output, &info)) {
+    error = "standard output is not a console";
+    return nullptr;
+  }
+  session.input = input;
+  session.output = output;
+  session.inputMode = inputMode;
+  session.inputCodePage = GetConsoleCP();
+  session.outputCodePage = GetConsoleOutputCP();
+  session.attribute = info.wAttributes;
+  session.inLineMode = 0;
+  InterlockedExchange(&session.open, 1);
+  installHandlers();
+
+  SetConsoleMode(input, keyMode);
+  SetConsoleCP(gameCodePage);
+  SetConsoleOutputCP(gameCodePage);
+  return std::make_unique<WindowsConsole>();
+}
+
+void leaveProgram(int status) {
+  giveBack();
+  std::exit(status);
+}
+
+}  // namespace tmguess
