@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config libncurses-dev)
 if [ "${1:-play}" = test ]; then
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev)
+  # The Windows cross-build and Wine to run its tests.
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi
 
 missing=()

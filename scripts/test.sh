@@ -28,3 +28,24 @@ rm -rf "$fuzz/corpus" && mkdir -p "$fuzz/corpus"
 "$fuzz/tests/fuzz/situation_fuzz_seeds" "$fuzz/corpus"
 "$fuzz/tests/fuzz/situation_fuzz" -max_total_time=60 -max_len=2100 -timeout=30 \
   -print_final_stats=1 -artifact_prefix="$fuzz/" "$fuzz/corpus"
+
+# ---- Windows build under Wine ------------------------------------------------
+# The windows preset (MinGW-w64 cross-build, static .exe files) with its unit
+# tests run under Wine, then the game end to end: tmguess.exe under Wine in a
+# pseudo-terminal (tests/windows/e2e, a small host project). Wine uses a prefix
+# of the build's own, build-windows/wineprefix, made on the first build; every
+# Wine call is bounded by a timeout, and the Wine server is stopped at the end.
+echo "== windows build, and its tests under wine"
+windows_status=0
+(
+  set -euo pipefail
+  export WINEDEBUG=-all
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows -j"$jobs"
+  ctest --preset windows -j"$jobs" --timeout 600
+  cmake -S tests/windows/e2e -B build-windows-e2e -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build-windows-e2e -j"$jobs"
+  ctest --test-dir build-windows-e2e --output-on-failure --timeout 240
+) || windows_status=$?
+WINEPREFIX="$PWD/build-windows/wineprefix" timeout 30 wineserver -k >/dev/null 2>&1 || true
+[ "$windows_status" -eq 0 ] || exit "$windows_status"
