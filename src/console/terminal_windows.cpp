@@ -68,9 +68,11 @@ void giveBack() {
 // Ctrl-C key press the game expects. Every other event ends the program after
 // the console has been given back: Ctrl-C and Ctrl-Break with the status the
 // console's default handler gives them, closing, logoff and shutdown through
-// that default handler.
+// that default handler. With the console given back, the events take their
+// default course.
 BOOL WINAPI onControlEvent(DWORD event) {
-  if (event == CTRL_C_EVENT && session.open != 0 && session.inLineMode == 0) {
+  if (session.open == 0) return FALSE;
+  if (event == CTRL_C_EVENT && session.inLineMode == 0) {
     INPUT_RECORD press = {};
     press.EventType = KEY_EVENT;
     press.Event.KeyEvent.bKeyDown = TRUE;
