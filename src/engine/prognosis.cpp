@@ -1,5 +1,7 @@
 // The prognosis cycle: outputs judged against the Row, the Ctrl-C poll, and
-// the think loop that drives stepping and backtracking.
+// think, nextDigit and rejectPrognosis, which run the search: the fast one of
+// fast_search.cpp, or the single operations for an Engine it does not take.
+#include "engine/fast_search.h"
 #include "engine/steps.h"
 
 namespace tmguess {
@@ -25,7 +27,8 @@ OutputOutcome outputEvent(Engine& e, KeySource& keys) {
 
 namespace {
 
-// Runs the search from the given first outcome until a prognosis or the end.
+// The search made with the single operations, from the given first outcome
+// until a prognosis or the end. It takes any Engine the fast search does not.
 ThinkResult drive(Engine& e, KeySource& keys, StepOutcome outcome) {
   for (;;) {
     switch (outcome) {
@@ -59,21 +62,34 @@ ThinkResult drive(Engine& e, KeySource& keys, StepOutcome outcome) {
   }
 }
 
+ThinkResult search(Engine& e, KeySource& keys, SearchStart start) {
+  if (fastSearchFits(e, start)) return fastSearch(e, keys, start);
+  switch (start) {
+    case SearchStart::ringStep:
+      return drive(e, keys, ringStep(e));
+    case SearchStart::longStep:
+      return drive(e, keys, longStep(e));
+    case SearchStart::backtrack:
+      break;
+  }
+  int i = backtrack(e);
+  if (i < 0) return ThinkResult::exhausted;
+  return drive(e, keys, carryOut(e, i));
+}
+
 }  // namespace
 
-ThinkResult think(Engine& e, KeySource& keys) { return drive(e, keys, ringStep(e)); }
+ThinkResult think(Engine& e, KeySource& keys) { return search(e, keys, SearchStart::ringStep); }
 
 ThinkResult nextDigit(Engine& e, KeySource& keys) {
   ++e.producedCount;
   e.stepBudget = grownBudget(e.stepBudget, e.producedCount);
-  return drive(e, keys, e.longTapeMode ? longStep(e) : ringStep(e));
+  return search(e, keys, e.longTapeMode ? SearchStart::longStep : SearchStart::ringStep);
 }
 
 ThinkResult rejectPrognosis(Engine& e, KeySource& keys) {
   if (e.longTapeMode) leaveLongTape(e);
-  int i = backtrack(e);
-  if (i < 0) return ThinkResult::exhausted;
-  return drive(e, keys, carryOut(e, i));
+  return search(e, keys, SearchStart::backtrack);
 }
 
 }  // namespace tmguess

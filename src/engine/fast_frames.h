@@ -1,0 +1,75 @@
+// The ChoiceStack as the fast search reads it: each frame with its ring
+// already turned and its spans already an index, so a restore is a handful
+// of loads. Pushes write the Engine's ChoiceStack words as well, so the
+// Engine holds every frame (and every stale word above choiceTop) exactly as
+// pushChoice would have left it.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "engine/engine.h"
+#include "engine/packed_table.h"
+#include "engine/ring_spans.h"
+#include "engine/ring_word.h"
+
+namespace tmguess {
+
+// A ring-phase run at a choice point: read, budget lowered, nothing written.
+struct RingRun {
+  uint32_t ring;      // turned ring word
+  uint32_t position;  // the head's absolute position (only position mod 32 counts)
+  uint32_t spans;     // ringspans index
+  uint32_t budget;
+  uint32_t produced;
+};
+
+struct FastFrame {
+  RingRun run;         // run.position is the head's bit in its word: restored, that word is word 0
+  uint32_t entry;      // the TransitionTable index the frame enumerates
+  uint32_t frameTop;   // topState when the entry was met
+  Alternatives range;  // the entry's alternatives
+};
+
+class FastFrames {
+ public:
+  // The frames below choiceTop, read from the Engine.
+  FastFrames(const Engine& e, uint32_t stateLimit) {
+    for (uint32_t top = 0; top < e.choiceTop; top += frameWords) {
+      const uint16_t* f = e.ChoiceStack + top;
+      uint32_t bitInWord = static_cast<uint32_t>(std::countr_zero(f[frameHeadMask]));
+      uint32_t ring = ring::turned(ring::joined(f[frameHeadTapeWord], f[frameOtherTapeWord]), bitInWord);
+      frames_[top / frameWords] =
+          FastFrame{RingRun{ring, bitInWord, ringspans::indexOf(f[frameSpanR], f[frameSpanL]), f[frameStepBudget],
+                            f[frameProducedCount]},
+                    f[frameEntryIndex], f[frameTopState], Alternatives(f[frameTopState], stateLimit)};
+    }
+  }
+
+  const FastFrame& at(uint32_t choiceTop) const { return frames_[choiceTop / frameWords - 1]; }
+
+  // Pushes the frame for entry i at choiceTop, into the Engine's words too.
+  void push(Engine& e, uint32_t choiceTop, uint32_t i, uint32_t topState, uint32_t stateLimit, const RingRun& run) {
+    uint32_t bitInWord = run.position & 15;
+    uint32_t fromHead = ring::fromHeadWord(run.ring, run.position);
+    // The turned ring is the same seen from either word; only the position
+    // changes, to the head's bit in word 0.
+    frames_[choiceTop / frameWords] = FastFrame{RingRun{run.ring, bitInWord, run.spans, run.budget, run.produced}, i,
+                                                topState, Alternatives(topState, stateLimit)};
+    uint16_t* f = e.ChoiceStack + choiceTop;
+    f[frameTopState] = static_cast<uint16_t>(topState);
+    f[frameEntryIndex] = static_cast<uint16_t>(i);
+    f[frameHeadTapeWord] = static_cast<uint16_t>(fromHead);
+    f[frameOtherTapeWord] = static_cast<uint16_t>(fromHead >> 16);
+    f[frameHeadMask] = static_cast<uint16_t>(1u << bitInWord);
+    f[frameSpanL] = static_cast<uint16_t>(ringspans::spanLOf(run.spans));
+    f[frameSpanR] = static_cast<uint16_t>(ringspans::spanROf(run.spans));
+    f[frameStepBudget] = static_cast<uint16_t>(run.budget);
+    f[frameProducedCount] = static_cast<uint16_t>(run.produced);
+  }
+
+ private:
+  FastFrame frames_[choiceStackWords / frameWords];
+};
+
+}  // namespace tmguess

@@ -1,0 +1,28 @@
+// The search as think runs it: the same steps, outputs, choice points and
+// backtracking as the single operations of steps.h, made with the run's
+// registers in locals and the ring as one turned 32-bit word. Whatever it
+// returns, the Engine then holds exactly what the single operations would
+// have left there.
+#pragma once
+
+#include "engine/engine.h"
+
+namespace tmguess {
+
+// Where a think picks the run up.
+enum class SearchStart {
+  ringStep,   // a ring step from the run as it stands: the first think, Space on the ring
+  longStep,   // a long-tape step: Space on the long tape
+  backtrack,  // the next alternative of the newest choice point: Enter, once off the long tape
+};
+
+// Whether the fast search takes the Engine as it stands. It does whenever
+// every value lies in the range a game reaches (heads with a single bit,
+// table indices and states within the table, spans within the long tape);
+// an Engine filled in some other way is searched with the single operations.
+bool fastSearchFits(const Engine& e, SearchStart start);
+
+// Searches until a prognosis, an interrupt or the end of the search.
+ThinkResult fastSearch(Engine& e, KeySource& keys, SearchStart start);
+
+}  // namespace tmguess

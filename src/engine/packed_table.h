@@ -1,0 +1,110 @@
+// The TransitionTable as the fast search holds it while it runs.
+//
+// An entry's alternatives are tried in the order ActionCode 0..3 for next
+// state 0, then 0..3 for next state 1, and so on (enumeration.cpp), so an
+// entry is one number: its alternative k = 2 * nextState + action (next state
+// stored doubled). The next alternative is k + 1, up to the frame's last one.
+// Beside it the table keeps, per entry, what a step needs in one 8-byte
+// record, so a step makes a single table load.
+//
+// The Engine's action and nextState arrays are brought up to date by
+// writeBack at every hand-over; nothing reads them in between.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/engine.h"
+#include "engine/ring_spans.h"
+
+namespace tmguess {
+
+struct PackedEntry {
+  int8_t delta;      // +1 for a move R, -1 for L; 0 while the entry is undefined
+  uint8_t flip;      // 1 when the entry writes the symbol it did not read
+  uint8_t nextState; // stored doubled, as in the table
+  uint8_t write;     // the symbol written
+  uint16_t spanRow;  // ActionCode * ringspans::count: this move's part of the span table
+  uint16_t unused;
+};
+
+// The first and the last alternative a frame offers, and where the fresh
+// state begins, for a frame pushed while topState was frameTop.
+struct Alternatives {
+  uint32_t freshFirst = 0;  // first alternative with the fresh state frameTop + 2
+  uint32_t last = 0;
+
+  Alternatives() = default;
+  Alternatives(uint32_t frameTop, uint32_t stateLimit)
+      : freshFirst(2 * frameTop + 4), last(frameTop < stateLimit ? 2 * frameTop + 7 : 2 * frameTop + 3) {}
+};
+
+class PackedTable {
+ public:
+  static constexpr uint8_t undefined = 0xFF;
+
+  explicit PackedTable(const Engine& e) {
+    for (uint32_t i = 0; i < tableSize; ++i) {
+      lastNext_[i] = e.nextState[i];
+      set(i, e.action[i] == undefinedAction ? undefined : static_cast<uint8_t>(2 * e.nextState[i] + e.action[i]));
+    }
+  }
+
+  const PackedEntry& operator[](uint32_t i) const { return entry_[i]; }
+  uint32_t alternative(uint32_t i) const { return alternative_[i]; }
+
+  // A choice point met entry i: its first alternative, 0R0.
+  void define(uint32_t i) { set(i, 0); }
+
+  // The next alternative of a frame's entry; false when it had none left:
+  // the entry is undefined again. topState follows a fresh state in and out.
+  bool advance(uint32_t i, const Alternatives& range, uint32_t frameTop, uint32_t& topState) {
+    const uint32_t k = alternative_[i];
+    if (k >= range.last) {
+      lastNext_[i] = static_cast<uint16_t>((k >> 2) * 2);
+      set(i, undefined);
+      topState = frameTop;
+      return false;
+    }
+    if (k + 1 == range.freshFirst) topState = frameTop + 2;
+    set(i, static_cast<uint8_t>(k + 1));
+    return true;
+  }
+
+  void writeBack(Engine& e) const {
+    for (uint32_t i = 0; i < tableSize; ++i) {
+      uint8_t k = alternative_[i];
+      e.action[i] = k == undefined ? undefinedAction : static_cast<uint16_t>(k & 3);
+      e.nextState[i] = k == undefined ? lastNext_[i] : static_cast<uint16_t>((k >> 2) * 2);
+    }
+  }
+
+ private:
+  void set(uint32_t i, uint8_t k) {
+    alternative_[i] = k;
+    entry_[i] = decode[i & 1][k];
+  }
+
+  static constexpr int alternativesInTable = 2 * (tableSize - 2) + 4;
+
+  // decode[symbol read][k]; every k past the last alternative stays undefined.
+  static constexpr std::array<std::array<PackedEntry, 256>, 2> decode = [] {
+    std::array<std::array<PackedEntry, 256>, 2> d{};
+    for (int read = 0; read < 2; ++read) {
+      for (int k = 0; k < alternativesInTable; ++k) {
+        int action = k & 3;
+        int write = action & 1;
+        d[read][k] = PackedEntry{static_cast<int8_t>(action < 2 ? 1 : -1), static_cast<uint8_t>(write ^ read),
+                                 static_cast<uint8_t>((k >> 2) * 2), static_cast<uint8_t>(write),
+                                 static_cast<uint16_t>(action * ringspans::count), 0};
+      }
+    }
+    return d;
+  }();
+
+  PackedEntry entry_[tableSize];
+  uint8_t alternative_[tableSize];  // 2 * nextState + action, or undefined
+  uint16_t lastNext_[tableSize];    // the nextState an undefined entry keeps from its last alternative
+};
+
+}  // namespace tmguess
