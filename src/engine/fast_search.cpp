@@ -27,6 +27,9 @@ namespace {
 
 constexpr uint16_t spanCeiling = 1280;  // no span of a game's run goes beyond the long tape
 constexpr uint32_t longSpanLimit = 1279;
+// Restored runs with less budget than this are made rather than judged: the
+// judgement costs more than the few steps it could save.
+constexpr uint32_t wayOutCheckBudget = 12;
 
 bool singleBit(uint16_t mask) { return std::has_single_bit(mask); }
 
@@ -41,7 +44,11 @@ bool fastSearchFits(const Engine& e, SearchStart start) {
   if (e.stateLimit > highestState || e.topState > highestState || e.currentState > highestState) return false;
   for (int i = 0; i < tableSize; ++i) {
     if (e.action[i] > undefinedAction) return false;
-    if (e.action[i] != undefinedAction && (e.nextState[i] > highestState || e.nextState[i] % 2 != 0)) return false;
+    // Entries are defined only for the states of the level (the way-out
+    // analysis of the table relies on it), and lead to states of the table.
+    if (e.action[i] != undefinedAction &&
+        (i >= e.stateLimit + 2 || e.nextState[i] > highestState || e.nextState[i] % 2 != 0))
+      return false;
   }
   if (!singleBit(e.headMask) || e.headWord >= tapeWords) return false;
   if (e.spanR > spanCeiling || e.spanL > spanCeiling) return false;
@@ -94,6 +101,20 @@ ThinkResult fastSearch(Engine& e, KeySource& keys, SearchStart start) {
   uint32_t choiceTop = e.choiceTop;
   uint32_t topState = e.topState;
   uint16_t pollCounter = e.pollCounter;
+
+  // Which states have a way out of the table (see the restore below), for
+  // the table as it stands apart from the top frame's entry.
+  uint32_t wayOut = 0;
+  bool wayOutKnown = false;
+  // Whether every frame is at its last alternative, so that the run now
+  // starting is the last one of the search.
+  auto lastRunOfSearch = [&] {
+    for (uint32_t top = choiceTop; top > 0; top -= frameWords) {
+      const FastFrame& f = frames.at(top);
+      if (table.alternative(f.entry) < f.range.last) return false;
+    }
+    return true;
+  };
 
   ThinkResult result = ThinkResult::exhausted;
   uint32_t i = 0;
@@ -159,6 +180,7 @@ pushChoice:
   // entry's first alternative.
   frames.push(e, choiceTop, i, topState, stateLimit, RingRun{ring, position, spans, budget, produced});
   choiceTop += frameWords;
+  wayOutKnown = false;
   table.define(i);
   x = table[i];
   goto ringCarryOut;
@@ -271,9 +293,22 @@ backtrack:
     i = f.entry;
     if (!table.advance(i, f.range, f.frameTop, topState)) {
       choiceTop -= frameWords;
+      wayOutKnown = false;
       continue;
     }
     x = table[i];
+    if (x.nextState != 0) {
+      // A run that starts in a state from which the table offers no way to
+      // state 0 nor to an undefined entry can neither output nor push: it
+      // only uses up its budget, on the ring or on the long tape, and leaves
+      // nothing that the next restore does not overwrite. Unless it is the
+      // last run of the search, whose registers stay, it need not be made.
+      if (!wayOutKnown) {
+        wayOut = table.statesWithWayOut(i, stateLimit);
+        wayOutKnown = true;
+      }
+      if ((wayOut >> (x.nextState >> 1) & 1) == 0 && !lastRunOfSearch()) continue;
+    }
     // Restore the run saved in the frame: the symbol and state that met the
     // entry, with the head's word as word 0.
     ring = f.run.ring;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "engine/engine.h"
@@ -69,6 +70,33 @@ class PackedTable {
     if (k + 1 == range.freshFirst) topState = frameTop + 2;
     set(i, static_cast<uint8_t>(k + 1));
     return true;
+  }
+
+  // The states (bit n for the state stored as 2n) from which some path in
+  // the table leads to an undefined entry or to state 0, not counting the
+  // way through entry `excluded`. Only entries of states up to stateLimit
+  // can be defined, so only those are looked at; all others are undefined.
+  uint32_t statesWithWayOut(uint32_t excluded, uint32_t stateLimit) const {
+    uint32_t wayOut = 0;
+    uint32_t into[tableSize / 2] = {};  // into[n]: the states with an entry leading to state n
+    for (uint32_t j = 0; j < stateLimit + 2; ++j) {
+      if (j == excluded) continue;
+      uint32_t k = alternative_[j];
+      uint32_t from = 1u << (j >> 1);
+      if (k == undefined || k < 4)  // undefined, or next state 0
+        wayOut |= from;
+      else
+        into[k >> 2] |= from;
+    }
+    uint32_t frontier = wayOut;
+    while (frontier != 0) {
+      uint32_t n = static_cast<uint32_t>(std::countr_zero(frontier));
+      frontier &= frontier - 1;
+      uint32_t added = into[n] & ~wayOut;
+      wayOut |= added;
+      frontier |= added;
+    }
+    return wayOut | ~((2u << (stateLimit >> 1)) - 1);  // states beyond the level have nothing defined
   }
 
   void writeBack(Engine& e) const {
