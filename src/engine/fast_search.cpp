@@ -29,7 +29,6 @@ constexpr uint16_t spanCeiling = 1280;  // no span of a game's run goes beyond t
 constexpr uint32_t longSpanLimit = 1279;
 // Restored runs with less budget than this are made rather than judged: the
 // judgement costs more than the few steps it could save.
-constexpr uint32_t wayOutCheckBudget = 12;
 
 bool singleBit(uint16_t mask) { return std::has_single_bit(mask); }
 
@@ -103,9 +102,11 @@ ThinkResult fastSearch(Engine& e, KeySource& keys, SearchStart start) {
   uint16_t pollCounter = e.pollCounter;
 
   // Which states have a way out of the table (see the restore below), for
-  // the table as it stands apart from the top frame's entry.
-  uint32_t wayOut = 0;
-  bool wayOutKnown = false;
+  // the table as it stands apart from the top frame's entry. The top
+  // frame's entry leads back to the state it belongs to, so it opens no
+  // shorter way out for a run that starts after it.
+  WaysOut waysOut;
+  bool waysOutKnown = false;
   // Whether every frame is at its last alternative, so that the run now
   // starting is the last one of the search.
   auto lastRunOfSearch = [&] {
@@ -152,19 +153,21 @@ ringCarryOut:
   // Carry out entry i, then step on until the run needs more than an
   // ordinary step.
   for (;;) {
+    // The cell the move brings under the head is not the one written, so
+    // the next read need not wait for the write.
+    read = (ring >> x.peek) & 1;
     ring = ring::moved(ring ^ x.flip, x.delta);
     position += static_cast<uint32_t>(x.delta);
     spans = ringspans::table[x.spanRow + spans];
     if (spans == ringspans::limitReached) [[unlikely]]
       goto enterLongTape;
     state = x.nextState;
-    if (state == 0) {
+    if (state == 0) [[unlikely]] {
       // An output event: a match counts and grows the budget.
       if (!expected.matches(produced, bit)) goto ringOutput;
       ++produced;
       budget = grown(budget, produced);
     }
-    read = ring & 1;
     i = state + read;
     x = table[i];
     if (budget == 0) [[unlikely]]
@@ -180,7 +183,7 @@ pushChoice:
   // entry's first alternative.
   frames.push(e, choiceTop, i, topState, stateLimit, RingRun{ring, position, spans, budget, produced});
   choiceTop += frameWords;
-  wayOutKnown = false;
+  waysOutKnown = false;
   table.define(i);
   x = table[i];
   goto ringCarryOut;
@@ -293,21 +296,22 @@ backtrack:
     i = f.entry;
     if (!table.advance(i, f.range, f.frameTop, topState)) {
       choiceTop -= frameWords;
-      wayOutKnown = false;
+      waysOutKnown = false;
       continue;
     }
     x = table[i];
     if (x.nextState != 0) {
       // A run that starts in a state from which the table offers no way to
-      // state 0 nor to an undefined entry can neither output nor push: it
-      // only uses up its budget, on the ring or on the long tape, and leaves
-      // nothing that the next restore does not overwrite. Unless it is the
-      // last run of the search, whose registers stay, it need not be made.
-      if (!wayOutKnown) {
-        wayOut = table.statesWithWayOut(i, stateLimit);
-        wayOutKnown = true;
+      // state 0 nor to an undefined entry within its budget can neither
+      // output nor push: it only uses up its budget, on the ring or on the
+      // long tape, and leaves nothing that the next restore does not
+      // overwrite. Unless it is the last run of the search, whose registers
+      // stay, it need not be made.
+      if (!waysOutKnown) {
+        table.findWaysOut(i, stateLimit, waysOut);
+        waysOutKnown = true;
       }
-      if ((wayOut >> (x.nextState >> 1) & 1) == 0 && !lastRunOfSearch()) continue;
+      if (!waysOut.open(x.nextState, f.run.budget) && !lastRunOfSearch()) continue;
     }
     // Restore the run saved in the frame: the symbol and state that met the
     // entry, with the head's word as word 0.

@@ -26,7 +26,8 @@ struct PackedEntry {
   uint8_t nextState; // stored doubled, as in the table
   uint8_t write;     // the symbol written
   uint16_t spanRow;  // ActionCode * ringspans::count: this move's part of the span table
-  uint16_t unused;
+  uint8_t peek;      // the bit of the turned ring, before the move, that the move brings under the head
+  uint8_t unused;
 };
 
 // The first and the last alternative a frame offers, and where the fresh
@@ -38,6 +39,18 @@ struct Alternatives {
   Alternatives() = default;
   Alternatives(uint32_t frameTop, uint32_t stateLimit)
       : freshFirst(2 * frameTop + 4), last(frameTop < stateLimit ? 2 * frameTop + 7 : 2 * frameTop + 3) {}
+};
+
+// States with a way out of the table, as PackedTable::findWaysOut finds
+// them: bit n of within[k] for the state stored as 2n.
+struct WaysOut {
+  uint32_t within[tableSize / 2 + 2];
+  uint32_t longest;  // within[longest] holds every state with any way out
+
+  // Whether a run in `state` with `budget` steps left can output or meet an undefined entry.
+  bool open(uint32_t state, uint32_t budget) const {
+    return (within[budget < longest ? budget : longest] >> (state >> 1) & 1) != 0;
+  }
 };
 
 class PackedTable {
@@ -72,31 +85,37 @@ class PackedTable {
     return true;
   }
 
-  // The states (bit n for the state stored as 2n) from which some path in
-  // the table leads to an undefined entry or to state 0, not counting the
-  // way through entry `excluded`. Only entries of states up to stateLimit
-  // can be defined, so only those are looked at; all others are undefined.
-  uint32_t statesWithWayOut(uint32_t excluded, uint32_t stateLimit) const {
-    uint32_t wayOut = 0;
+  // Which states have a way out of the table within k steps: a path that
+  // ends in a step to state 0 or in a step that meets an undefined entry,
+  // not counting the way through entry `excluded`. Only entries of states up
+  // to stateLimit can be defined, so only those are looked at; all others
+  // are undefined.
+  void findWaysOut(uint32_t excluded, uint32_t stateLimit, WaysOut& ways) const {
     uint32_t into[tableSize / 2] = {};  // into[n]: the states with an entry leading to state n
+    uint32_t oneStep = 0;
     for (uint32_t j = 0; j < stateLimit + 2; ++j) {
       if (j == excluded) continue;
       uint32_t k = alternative_[j];
       uint32_t from = 1u << (j >> 1);
       if (k == undefined || k < 4)  // undefined, or next state 0
-        wayOut |= from;
+        oneStep |= from;
       else
         into[k >> 2] |= from;
     }
-    uint32_t frontier = wayOut;
-    while (frontier != 0) {
-      uint32_t n = static_cast<uint32_t>(std::countr_zero(frontier));
-      frontier &= frontier - 1;
-      uint32_t added = into[n] & ~wayOut;
-      wayOut |= added;
-      frontier |= added;
+    // States beyond the level have nothing defined; no state leads there.
+    const uint32_t beyondLevel = ~((2u << (stateLimit >> 1)) - 1);
+    ways.within[0] = 0;
+    ways.within[1] = oneStep | beyondLevel;
+    uint32_t steps = 1;
+    for (uint32_t frontier = oneStep; frontier != 0;) {
+      uint32_t reached = ways.within[steps];
+      uint32_t added = 0;
+      for (; frontier != 0; frontier &= frontier - 1) added |= into[std::countr_zero(frontier)];
+      added &= ~reached;
+      ways.within[++steps] = reached | added;
+      frontier = added;
     }
-    return wayOut | ~((2u << (stateLimit >> 1)) - 1);  // states beyond the level have nothing defined
+    ways.longest = steps;
   }
 
   void writeBack(Engine& e) const {
@@ -124,7 +143,8 @@ class PackedTable {
         int write = action & 1;
         d[read][k] = PackedEntry{static_cast<int8_t>(action < 2 ? 1 : -1), static_cast<uint8_t>(write ^ read),
                                  static_cast<uint8_t>((k >> 2) * 2), static_cast<uint8_t>(write),
-                                 static_cast<uint16_t>(action * ringspans::count), 0};
+                                 static_cast<uint16_t>(action * ringspans::count),
+                                 static_cast<uint8_t>(action < 2 ? 1 : 31), 0};
       }
     }
     return d;
