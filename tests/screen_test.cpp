@@ -25,6 +25,8 @@ struct ScreenCase {
   int status;          // expected exit status
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
+
 class SavedScreen : public testing::TestWithParam<ScreenCase> {};
 
 TEST_P(SavedScreen, MatchesTheSavedFile) {
