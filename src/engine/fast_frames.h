@@ -33,30 +33,33 @@ struct FastFrame {
 
 class FastFrames {
  public:
-  // The frames below choiceTop, read from the Engine.
-  FastFrames(const Engine& e, uint32_t stateLimit) {
-    for (uint32_t top = 0; top < e.choiceTop; top += frameWords) {
-      const uint16_t* f = e.ChoiceStack + top;
+  // The frames below the Engine's choiceTop.
+  FastFrames(const Engine& e, uint32_t stateLimit) : depth_(e.choiceTop / frameWords) {
+    for (uint32_t n = 0; n < depth_; ++n) {
+      const uint16_t* f = e.ChoiceStack + n * frameWords;
       uint32_t bitInWord = static_cast<uint32_t>(std::countr_zero(f[frameHeadMask]));
       uint32_t ring = ring::turned(ring::joined(f[frameHeadTapeWord], f[frameOtherTapeWord]), bitInWord);
-      frames_[top / frameWords] =
-          FastFrame{RingRun{ring, bitInWord, ringspans::indexOf(f[frameSpanR], f[frameSpanL]), f[frameStepBudget],
-                            f[frameProducedCount]},
-                    f[frameEntryIndex], f[frameTopState], Alternatives(f[frameTopState], stateLimit)};
+      frames_[n] = FastFrame{RingRun{ring, bitInWord, ringspans::indexOf(f[frameSpanR], f[frameSpanL]),
+                                     f[frameStepBudget], f[frameProducedCount]},
+                             f[frameEntryIndex], f[frameTopState], Alternatives(f[frameTopState], stateLimit)};
     }
   }
 
-  const FastFrame& at(uint32_t choiceTop) const { return frames_[choiceTop / frameWords - 1]; }
+  uint32_t depth() const { return depth_; }
+  uint32_t choiceTop() const { return depth_ * frameWords; }
+  const FastFrame& top() const { return frames_[depth_ - 1]; }
+  const FastFrame& at(uint32_t n) const { return frames_[n]; }
+  void pop() { --depth_; }
 
-  // Pushes the frame for entry i at choiceTop, into the Engine's words too.
-  void push(Engine& e, uint32_t choiceTop, uint32_t i, uint32_t topState, uint32_t stateLimit, const RingRun& run) {
+  // Pushes the frame for entry i, into the Engine's ChoiceStack words too.
+  void push(Engine& e, uint32_t i, uint32_t topState, uint32_t stateLimit, const RingRun& run) {
     uint32_t bitInWord = run.position & 15;
     uint32_t fromHead = ring::fromHeadWord(run.ring, run.position);
     // The turned ring is the same seen from either word; only the position
     // changes, to the head's bit in word 0.
-    frames_[choiceTop / frameWords] = FastFrame{RingRun{run.ring, bitInWord, run.spans, run.budget, run.produced}, i,
-                                                topState, Alternatives(topState, stateLimit)};
-    uint16_t* f = e.ChoiceStack + choiceTop;
+    frames_[depth_] = FastFrame{RingRun{run.ring, bitInWord, run.spans, run.budget, run.produced}, i, topState,
+                                Alternatives(topState, stateLimit)};
+    uint16_t* f = e.ChoiceStack + choiceTop();
     f[frameTopState] = static_cast<uint16_t>(topState);
     f[frameEntryIndex] = static_cast<uint16_t>(i);
     f[frameHeadTapeWord] = static_cast<uint16_t>(fromHead);
@@ -66,9 +69,11 @@ class FastFrames {
     f[frameSpanR] = static_cast<uint16_t>(ringspans::spanROf(run.spans));
     f[frameStepBudget] = static_cast<uint16_t>(run.budget);
     f[frameProducedCount] = static_cast<uint16_t>(run.produced);
+    ++depth_;
   }
 
  private:
+  uint32_t depth_;
   FastFrame frames_[choiceStackWords / frameWords];
 };
 

@@ -4,8 +4,8 @@
 // state 0, then 0..3 for next state 1, and so on (enumeration.cpp), so an
 // entry is one number: its alternative k = 2 * nextState + action (next state
 // stored doubled). The next alternative is k + 1, up to the frame's last one.
-// Beside it the table keeps, per entry, what a step needs in one 8-byte
-// record, so a step makes a single table load.
+// Beside it the table keeps, per entry, what a step needs in one 64-bit
+// word, so a step makes a single table load.
 //
 // The Engine's action and nextState arrays are brought up to date by
 // writeBack at every hand-over; nothing reads them in between.
@@ -20,14 +20,29 @@
 
 namespace tmguess {
 
+// One entry in one 64-bit word, so that a step loads it in one go and the
+// fields come out of a register:
+//   bits  0..7   delta: +1 for a move R, -1 for L (two's complement); 0 while undefined
+//   bits  8..15  flip: 1 when the entry writes the symbol it did not read
+//   bits 16..31  spanRow: ActionCode * ringspans::count, the move's part of the span table
+//   bits 32..39  the symbol written
+//   bits 56..63  next state, stored doubled (on top, so one shift takes it out)
+// An undefined entry moves nothing, flips nothing, and its spanRow is
+// ringspans::undefinedRow * count.
 struct PackedEntry {
-  int8_t delta;      // +1 for a move R, -1 for L; 0 while the entry is undefined
-  uint8_t flip;      // 1 when the entry writes the symbol it did not read
-  uint8_t nextState; // stored doubled, as in the table
-  uint8_t write;     // the symbol written
-  uint16_t spanRow;  // ActionCode * ringspans::count: this move's part of the span table
-  uint8_t peek;      // the bit of the turned ring, before the move, that the move brings under the head
-  uint8_t unused;
+  uint64_t word;
+
+  int delta() const { return static_cast<int8_t>(word & 0xFF); }
+  uint32_t flip() const { return static_cast<uint32_t>(word >> 8) & 0xFF; }
+  uint32_t spanRow() const { return static_cast<uint32_t>(word >> 16) & 0xFFFF; }
+  uint32_t nextState() const { return static_cast<uint32_t>(word >> 56); }
+  uint32_t write() const { return static_cast<uint32_t>(word >> 32) & 0xFF; }
+  bool defined() const { return (word & 0xFF) != 0; }
+
+  static constexpr PackedEntry of(int delta, uint32_t flip, uint32_t spanRow, uint32_t nextState, uint32_t write) {
+    return PackedEntry{(static_cast<uint64_t>(delta) & 0xFF) | uint64_t{flip} << 8 | uint64_t{spanRow} << 16 |
+                       uint64_t{write} << 32 | uint64_t{nextState} << 56};
+  }
 };
 
 // The first and the last alternative a frame offers, and where the fresh
@@ -44,8 +59,8 @@ struct Alternatives {
 // States with a way out of the table, as PackedTable::findWaysOut finds
 // them: bit n of within[k] for the state stored as 2n.
 struct WaysOut {
-  uint32_t within[tableSize / 2 + 2];
-  uint32_t longest;  // within[longest] holds every state with any way out
+  uint32_t within[tableSize / 2 + 2] = {};
+  uint32_t longest = 0;  // within[longest] holds every state with any way out
 
   // Whether a run in `state` with `budget` steps left can output or meet an undefined entry.
   bool open(uint32_t state, uint32_t budget) const {
@@ -65,6 +80,8 @@ class PackedTable {
   }
 
   const PackedEntry& operator[](uint32_t i) const { return entry_[i]; }
+  // The two entries of a state, for symbols 0 and 1.
+  const PackedEntry* of(uint32_t state) const { return entry_ + state; }
   uint32_t alternative(uint32_t i) const { return alternative_[i]; }
 
   // A choice point met entry i: its first alternative, 0R0.
@@ -132,19 +149,18 @@ class PackedTable {
     entry_[i] = decode[i & 1][k];
   }
 
-  static constexpr int alternativesInTable = 2 * (tableSize - 2) + 4;
+  static constexpr uint32_t alternativesInTable = 2 * (tableSize - 2) + 4;
 
   // decode[symbol read][k]; every k past the last alternative stays undefined.
   static constexpr std::array<std::array<PackedEntry, 256>, 2> decode = [] {
     std::array<std::array<PackedEntry, 256>, 2> d{};
-    for (int read = 0; read < 2; ++read) {
-      for (int k = 0; k < alternativesInTable; ++k) {
-        int action = k & 3;
-        int write = action & 1;
-        d[read][k] = PackedEntry{static_cast<int8_t>(action < 2 ? 1 : -1), static_cast<uint8_t>(write ^ read),
-                                 static_cast<uint8_t>((k >> 2) * 2), static_cast<uint8_t>(write),
-                                 static_cast<uint16_t>(action * ringspans::count),
-                                 static_cast<uint8_t>(action < 2 ? 1 : 31), 0};
+    for (auto& forRead : d)
+      for (PackedEntry& entry : forRead) entry = PackedEntry::of(0, 0, ringspans::undefinedRow * ringspans::count, 0, 0);
+    for (uint32_t read = 0; read < 2; ++read) {
+      for (uint32_t k = 0; k < alternativesInTable; ++k) {
+        uint32_t action = k & 3;
+        uint32_t write = action & 1;
+        d[read][k] = PackedEntry::of(action < 2 ? 1 : -1, write ^ read, action * ringspans::count, (k >> 2) * 2, write);
       }
     }
     return d;

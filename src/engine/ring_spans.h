@@ -18,6 +18,13 @@ inline constexpr uint32_t side = 32;
 inline constexpr uint32_t count = side * side;
 // The move reached the span limit: the run goes on on the long tape.
 inline constexpr uint16_t limitReached = 0xFFFF;
+// Marks an index that is not the result of a move; the step loop leaves
+// for its slow path on it, as on limitReached.
+inline constexpr uint16_t notMoved = 0x8000;
+// The row of the table an undefined entry points to: it moves nothing and
+// gives the index back marked notMoved, so the step loop needs no test of
+// its own for undefined entries.
+inline constexpr uint32_t undefinedRow = 4;
 
 inline constexpr uint32_t indexOf(uint32_t spanR, uint32_t spanL) { return spanR * side + spanL; }
 inline constexpr uint32_t spanROf(uint32_t index) { return index / side; }
@@ -50,10 +57,11 @@ inline constexpr uint16_t after(uint32_t index, uint32_t code) {
 }
 
 // The index after a move is table[code * count + index].
-inline constexpr std::array<uint16_t, 4 * count> table = [] {
-  std::array<uint16_t, 4 * count> t{};
+inline constexpr std::array<uint16_t, (undefinedRow + 1) * count> table = [] {
+  std::array<uint16_t, (undefinedRow + 1) * count> t{};
   for (uint32_t code = 0; code < 4; ++code)
     for (uint32_t index = 0; index < count; ++index) t[code * count + index] = after(index, code);
+  for (uint32_t index = 0; index < count; ++index) t[undefinedRow * count + index] = static_cast<uint16_t>(index | notMoved);
   return t;
 }();
 

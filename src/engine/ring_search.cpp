@@ -1,0 +1,169 @@
+// The ring phase of the search. Each step is the ring step of
+// ring_step.cpp, each choice point and backtrack those of enumeration.cpp,
+// each output event that of prognosis.cpp, on the registers of
+// ring_search.h; the comments say where the form differs.
+#include "engine/ring_search.h"
+
+#include "engine/ring_spans.h"
+#include "engine/ring_word.h"
+
+namespace tmguess {
+
+namespace {
+
+// Whether every frame is at its last alternative, so that the run now
+// starting is the last one of the search.
+bool lastRunOfSearch(const PackedTable& table, const FastFrames& frames) {
+  for (uint32_t n = 0; n < frames.depth(); ++n) {
+    const FastFrame& f = frames.at(n);
+    if (table.alternative(f.entry) < f.range.last) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, FastFrames& frames,
+                     const ExpectedDigits& expected, Engine& e) {
+  const uint32_t stateLimit = e.stateLimit;
+  uint32_t ring = phase.run.ring;
+  uint32_t position = phase.run.position;
+  uint32_t spans = phase.run.spans;
+  uint32_t state = phase.run.state;
+  uint32_t budget = phase.run.budget;
+  uint32_t produced = phase.run.produced;
+  uint32_t bit = phase.run.bit;
+  PackedEntry x = phase.entry;
+  uint32_t read = 0;
+  RingEnd end;
+
+  switch (start) {
+    case RingStart::step:
+      goto step;
+    case RingStart::carryOut:
+      goto carryOut;
+    case RingStart::backtrack:
+      goto backtrack;
+  }
+
+step:
+  // Read and look up. Nothing changes before the budget is known to allow
+  // the step: an exhausted budget leaves the registers as they are.
+  read = ring & 1;
+  x = table.of(state)[read];
+  if (budget == 0) goto backtrack;
+  --budget;
+  bit = read;
+
+carryOut:
+  // Carry out entry x, then step on until the run needs more than an
+  // ordinary step.
+  for (;;) {
+    {
+      // The cell the move brings under the head is not the one written, so
+      // the next read need not wait for the write: it is bit 1 of the ring
+      // for a move R, bit 31 for a move L.
+      const int delta = x.delta();
+      read = (ring >> (delta & 31)) & 1;
+      const uint32_t movedSpans = ringspans::table[x.spanRow() + spans];
+      if (movedSpans & ringspans::notMoved) [[unlikely]] {
+        // An undefined entry (which moves nothing), or the span limit.
+        if (delta == 0) goto pushChoice;
+        ring = ring::moved(ring ^ x.flip(), delta);
+        position += static_cast<uint32_t>(delta);
+        end = RingEnd::spanLimit;
+        goto done;
+      }
+      ring = ring::moved(ring ^ x.flip(), delta);
+      position += static_cast<uint32_t>(delta);
+      spans = movedSpans;
+    }
+    state = x.nextState();
+    if (state == 0) [[unlikely]] {
+      // An output event: a match counts and grows the budget.
+      if (!expected.matches(produced, bit)) goto unmatchedOutput;
+      ++produced;
+      budget = grownBudget(static_cast<uint16_t>(budget), static_cast<uint16_t>(produced));
+    }
+    // The next step: both entries of the new state are at hand, the read
+    // picks one.
+    x = table.of(state)[read];
+    if (budget == 0) [[unlikely]]
+      goto backtrack;
+    --budget;
+    bit = read;
+  }
+
+pushChoice:
+  // A choice point: save the run before anything is written and try the
+  // entry's first alternative. The top frame changes, and its ways out
+  // with it.
+  {
+    uint32_t i = state + bit;
+    frames.push(e, i, phase.topState, stateLimit, RingRun{ring, position, spans, budget, produced});
+    phase.waysOutKnown = false;
+    table.define(i);
+    x = table[i];
+  }
+  goto carryOut;
+
+unmatchedOutput:
+  if (expected.isPrognosis(produced)) {
+    end = RingEnd::prognosis;
+    goto done;
+  }
+  // A ring mismatch: the 1st, 2049th, 4097th, ... since start-up polls the keys.
+  if ((phase.pollCounter++ & 2047) == 0) {
+    end = RingEnd::pollDue;
+    goto done;
+  }
+
+backtrack:
+  // The newest choice point with an alternative left gets it, and its run
+  // is restored; exhausted ones on the way are withdrawn.
+  for (;;) {
+    if (frames.depth() == 0) {
+      end = RingEnd::exhausted;
+      goto done;
+    }
+    const FastFrame& f = frames.top();
+    const uint32_t i = f.entry;
+    if (!table.advance(i, f.range, f.frameTop, phase.topState)) {
+      frames.pop();
+      phase.waysOutKnown = false;
+      continue;
+    }
+    x = table[i];
+    if (x.nextState() != 0) {
+      // A run that starts in a state from which the table offers no way to
+      // state 0 nor to an undefined entry within its budget can neither
+      // output nor push: it only uses up its budget, on the ring or on the
+      // long tape, and leaves nothing that the next restore does not
+      // overwrite. Unless it is the last run of the search, whose registers
+      // stay, it need not be made.
+      if (!phase.waysOutKnown) {
+        table.findWaysOut(i, stateLimit, phase.waysOut);
+        phase.waysOutKnown = true;
+      }
+      if (!phase.waysOut.open(x.nextState(), f.run.budget) && !lastRunOfSearch(table, frames)) continue;
+    }
+    // Restore the run saved in the frame: the symbol and state that met the
+    // entry, with the head's word as word 0.
+    ring = f.run.ring;
+    position = f.run.position;
+    spans = f.run.spans;
+    budget = f.run.budget;
+    produced = f.run.produced;
+    bit = i & 1;
+    state = i - bit;
+    phase.held = true;
+    goto carryOut;
+  }
+
+done:
+  phase.run = RingRegisters{ring, position, spans, state, budget, produced, bit};
+  phase.entry = x;
+  return end;
+}
+
+}  // namespace tmguess

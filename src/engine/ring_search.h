@@ -1,0 +1,62 @@
+// The ring phase of the search: ring steps, outputs, choice points and
+// backtracking, the hot part of thinking, in a function of its own so that
+// the values it works on stay in registers. It returns to fast_search.cpp
+// for what happens rarely: a Ctrl-C poll, the prognosis, the move to the
+// long tape, the end of the search.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/engine.h"
+#include "engine/expected_digits.h"
+#include "engine/fast_frames.h"
+#include "engine/packed_table.h"
+
+namespace tmguess {
+
+// A ring-phase run's registers.
+struct RingRegisters {
+  uint32_t ring;      // turned ring word (ring_word.h)
+  uint32_t position;  // the head's absolute position; only position mod 32 counts
+  uint32_t spans;     // span counters as a ringspans index
+  uint32_t state;     // currentState
+  uint32_t budget;    // stepBudget
+  uint32_t produced;  // producedCount
+  uint32_t bit;       // readBit
+};
+
+// Everything the ring phase works on besides the table, the frames and the
+// Row, kept between its calls.
+struct RingPhase {
+  RingRegisters run{};
+  // Whether `run` holds the run's tape, head and spans; before the first
+  // restore of a think that starts with a backtrack, the Engine does.
+  bool held = false;
+  PackedEntry entry{};  // carryOut: the entry to carry out; spanLimit: the entry whose move reached it
+  uint32_t topState = 0;
+  uint16_t pollCounter = 0;
+  // Which states have a way out of the table within k steps, leaving the
+  // top frame's entry aside (packed_table.h); worked out once per top frame.
+  WaysOut waysOut;
+  bool waysOutKnown = false;
+};
+
+enum class RingStart {
+  step,       // a whole step of the run in `run`
+  carryOut,   // the carry-out of `entry` for the run in `run`
+  backtrack,  // the next alternative of the newest choice point
+};
+
+enum class RingEnd {
+  pollDue,    // a ring mismatch whose count calls for a Ctrl-C poll (pollCounter already counts it)
+  prognosis,  // an output at or beyond givenLength
+  spanLimit,  // the move of `entry` reached the ring's span limit; spans and state not yet updated
+  exhausted,  // no choice point left; `run` is the last run as it ended
+};
+
+// Runs the ring phase from `start` until one of the ends. The Engine's
+// ChoiceStack words receive every frame pushed.
+RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, FastFrames& frames,
+                     const ExpectedDigits& expected, Engine& e);
+
+}  // namespace tmguess
