@@ -63,6 +63,9 @@ const ScreenCase screenCases[] = {
     {"digits_ignored_at_row_end", "1 Enter " + repeat("y", 562) + "Space", 0},
     {"escape_and_level_zero", "1 Enter Esc 0 Enter", 1},
     {"g_keeps_the_game_screen", "1 Enter g 1 8 Enter", 0},
+    // Ctrl-C at the first poll cuts the given 1110100111 to nothing: grey
+    // blanks, the machine's 0 at position 0; n and y y give 1 1 1 back.
+    {"ctrl_c_then_n_and_y", "3 Enter 1 1 1 0 1 0 0 1 1 1 Enter CtrlC n y y", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, SavedScreen, testing::ValuesIn(screenCases),
