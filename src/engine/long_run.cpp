@@ -1,14 +1,64 @@
 // The long-tape step loop: longStep of long_tape.cpp and the output events
 // of prognosis.cpp on the registers of long_run.h.
+//
+// The loop does not read and write the Tape at every step: it works on a
+// window of 64 cells around the head, held in a 64-bit word, and writes the
+// window back when the head is about to leave it and when the loop ends.
+// The cells are numbered in direction R along the long tape's ring, q =
+// (79 - word) * 16 + bit, so a move R is q + 1 and a move L is q - 1, modulo
+// 1280; the window holds the cells base .. base + 63 in its bits 0 .. 63.
 #include "engine/long_run.h"
 
+#include <bit>
+
 namespace tmguess {
+
+namespace {
+
+constexpr uint32_t cells = tapeWords * 16;  // 1280
+
+// The Tape word that holds cells 16 n .. 16 n + 15.
+uint32_t wordOf(uint32_t n) { return tapeWords - 1 - n % tapeWords; }
+
+class Window {
+ public:
+  // The window placed so that cell q lies in its second word.
+  Window(uint16_t* tape, uint32_t q) : tape_(tape) { load(q); }
+
+  uint64_t bits = 0;
+  uint32_t base = 0;  // the first cell, a multiple of 16
+  int offset = 0;     // the head's cell in the window, 0..63
+
+  uint32_t cell() const { return (base + static_cast<uint32_t>(offset)) % cells; }
+
+  // After a move that left the window: place it afresh around the head.
+  void recentre() {
+    uint32_t q = (base + cells + static_cast<uint32_t>(offset)) % cells;
+    store();
+    load(q);
+  }
+
+  void store() const {
+    for (uint32_t k = 0; k < 4; ++k) tape_[wordOf(base / 16 + k)] = static_cast<uint16_t>(bits >> (16 * k));
+  }
+
+ private:
+  void load(uint32_t q) {
+    base = (q / 16 + tapeWords - 1) % tapeWords * 16;
+    offset = static_cast<int>((q + cells - base) % cells);
+    bits = 0;
+    for (uint32_t k = 0; k < 4; ++k) bits |= uint64_t{tape_[wordOf(base / 16 + k)]} << (16 * k);
+  }
+
+  uint16_t* tape_;
+};
+
+}  // namespace
 
 LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, uint16_t* tape, const PackedTable& table,
                        const ExpectedDigits& expected) {
   constexpr uint32_t spanLimit = 1279;
-  uint32_t headWord = run.headWord;
-  uint32_t headMask = run.headMask;
+  Window window(tape, (tapeWords - 1 - run.headWord) * 16 + static_cast<uint32_t>(std::countr_zero(run.headMask)));
   uint32_t spanR = run.spanR;
   uint32_t spanL = run.spanL;
   uint32_t state = run.state;
@@ -22,40 +72,28 @@ LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, uint16_t* tape, con
     if (budget == 0) [[unlikely]]
       goto done;
     --budget;
-    bit = (tape[headWord] & headMask) != 0;
+    bit = static_cast<uint32_t>(window.bits >> window.offset) & 1;
     {
       const PackedEntry x = table.of(state)[bit];
-      if (!x.defined()) [[unlikely]]
+      const int delta = x.delta();
+      if (delta == 0) [[unlikely]]
         goto done;
-      if (x.write())
-        tape[headWord] = static_cast<uint16_t>(tape[headWord] | headMask);
-      else
-        tape[headWord] = static_cast<uint16_t>(tape[headWord] & ~headMask);
-      if (x.delta() > 0) {
-        uint32_t spanLBefore = spanL;
-        if (headMask == 0x8000) {
-          headMask = 1;
-          headWord = headWord == 0 ? tapeWords - 1 : headWord - 1;
-        } else {
-          headMask <<= 1;
-        }
-        spanR += x.write() | (spanR != 0);
-        spanL -= spanL != 0;
-        if (spanR > spanLimit && spanLBefore == 0) [[unlikely]]
-          goto done;
-      } else {
-        uint32_t spanRBefore = spanR;
-        if (headMask == 1) {
-          headMask = 0x8000;
-          headWord = headWord == tapeWords - 1 ? 0 : headWord + 1;
-        } else {
-          headMask >>= 1;
-        }
-        spanR -= spanR != 0;
-        spanL += x.write() | (spanL != 0);
-        if (spanL > spanLimit && spanRBefore == 0) [[unlikely]]
-          goto done;
-      }
+      window.bits ^= uint64_t{x.flip()} << window.offset;
+      window.offset += delta;
+      if (static_cast<unsigned>(window.offset) > 63) [[unlikely]]
+        window.recentre();
+      // The span counters, by the rules of the ring step: the counter on
+      // the side the head moves to grows, the other shrinks.
+      const bool right = delta > 0;
+      uint32_t toward = right ? spanR : spanL;
+      uint32_t away = right ? spanL : spanR;
+      const uint32_t awayBefore = away;
+      toward += x.write() | (toward != 0);
+      away -= away != 0;
+      spanR = right ? toward : away;
+      spanL = right ? away : toward;
+      if (toward > spanLimit && awayBefore == 0) [[unlikely]]
+        goto done;
       state = x.nextState();
     }
     if (state != 0) [[likely]]
@@ -71,7 +109,9 @@ LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, uint16_t* tape, con
   }
 
 done:
-  run = LongRegisters{headWord, headMask, spanR, spanL, state, budget, produced, bit};
+  window.store();
+  uint32_t q = window.cell();
+  run = LongRegisters{wordOf(q / 16), 1u << (q % 16), spanR, spanL, state, budget, produced, bit};
   return end;
 }
 
