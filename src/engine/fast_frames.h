@@ -24,11 +24,31 @@ struct RingRun {
   uint32_t produced;
 };
 
+// One frame in 16 bytes.
 struct FastFrame {
-  RingRun run;         // run.position is the head's bit in its word: restored, that word is word 0
-  uint32_t entry;      // the TransitionTable index the frame enumerates
-  uint32_t frameTop;   // topState when the entry was met
-  Alternatives range;  // the entry's alternatives
+  uint32_t ring;       // turned ring word at the choice point
+  uint16_t spans;      // ringspans index
+  uint16_t budget;     // stepBudget, lowered for the step that met the entry
+  uint16_t produced;   // producedCount
+  uint8_t position;    // the head's bit in its word: restored, that word is word 0
+  uint8_t entry;       // the TransitionTable index the frame enumerates
+  uint8_t frameTop;    // topState when the entry was met
+  uint8_t freshFirst;  // the entry's alternatives (packed_table.h)
+  uint8_t last;
+  uint8_t unused;
+
+  FastFrame() = default;
+  FastFrame(const RingRun& run, uint32_t i, uint32_t top, uint32_t stateLimit)
+      : ring(run.ring),
+        spans(static_cast<uint16_t>(run.spans)),
+        budget(static_cast<uint16_t>(run.budget)),
+        produced(static_cast<uint16_t>(run.produced)),
+        position(static_cast<uint8_t>(run.position)),
+        entry(static_cast<uint8_t>(i)),
+        frameTop(static_cast<uint8_t>(top)),
+        freshFirst(static_cast<uint8_t>(Alternatives(top, stateLimit).freshFirst)),
+        last(static_cast<uint8_t>(Alternatives(top, stateLimit).last)),
+        unused(0) {}
 };
 
 class FastFrames {
@@ -39,27 +59,29 @@ class FastFrames {
       const uint16_t* f = e.ChoiceStack + n * frameWords;
       uint32_t bitInWord = static_cast<uint32_t>(std::countr_zero(f[frameHeadMask]));
       uint32_t ring = ring::turned(ring::joined(f[frameHeadTapeWord], f[frameOtherTapeWord]), bitInWord);
-      frames_[n] = FastFrame{RingRun{ring, bitInWord, ringspans::indexOf(f[frameSpanR], f[frameSpanL]),
+      frames_[n] = FastFrame(RingRun{ring, bitInWord, ringspans::indexOf(f[frameSpanR], f[frameSpanL]),
                                      f[frameStepBudget], f[frameProducedCount]},
-                             f[frameEntryIndex], f[frameTopState], Alternatives(f[frameTopState], stateLimit)};
+                             f[frameEntryIndex], f[frameTopState], stateLimit);
     }
   }
 
+  // The frames, and how many there are; the ring phase keeps the count
+  // while it runs and sets it back when it returns.
+  FastFrame* data() { return frames_; }
   uint32_t depth() const { return depth_; }
+  void setDepth(uint32_t depth) { depth_ = depth; }
   uint32_t choiceTop() const { return depth_ * frameWords; }
-  const FastFrame& top() const { return frames_[depth_ - 1]; }
-  const FastFrame& at(uint32_t n) const { return frames_[n]; }
-  void pop() { --depth_; }
 
-  // Pushes the frame for entry i, into the Engine's ChoiceStack words too.
-  void push(Engine& e, uint32_t i, uint32_t topState, uint32_t stateLimit, const RingRun& run) {
+  // Pushes the frame for entry i above `depth` frames, into the Engine's
+  // ChoiceStack words too.
+  void push(Engine& e, uint32_t depth, uint32_t i, uint32_t topState, uint32_t stateLimit, const RingRun& run) {
     uint32_t bitInWord = run.position & 15;
     uint32_t fromHead = ring::fromHeadWord(run.ring, run.position);
     // The turned ring is the same seen from either word; only the position
     // changes, to the head's bit in word 0.
-    frames_[depth_] = FastFrame{RingRun{run.ring, bitInWord, run.spans, run.budget, run.produced}, i, topState,
-                                Alternatives(topState, stateLimit)};
-    uint16_t* f = e.ChoiceStack + choiceTop();
+    frames_[depth] = FastFrame(RingRun{run.ring, bitInWord, run.spans, run.budget, run.produced}, i, topState,
+                               stateLimit);
+    uint16_t* f = e.ChoiceStack + depth * frameWords;
     f[frameTopState] = static_cast<uint16_t>(topState);
     f[frameEntryIndex] = static_cast<uint16_t>(i);
     f[frameHeadTapeWord] = static_cast<uint16_t>(fromHead);
@@ -69,7 +91,6 @@ class FastFrames {
     f[frameSpanR] = static_cast<uint16_t>(ringspans::spanROf(run.spans));
     f[frameStepBudget] = static_cast<uint16_t>(run.budget);
     f[frameProducedCount] = static_cast<uint16_t>(run.produced);
-    ++depth_;
   }
 
  private:

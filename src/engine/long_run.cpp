@@ -74,7 +74,7 @@ LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, uint16_t* tape, con
     --budget;
     bit = static_cast<uint32_t>(window.bits >> window.offset) & 1;
     {
-      const PackedEntry x = table.of(state)[bit];
+      const PackedEntry x = table.lookUp(state, bit);
       const int delta = x.delta();
       if (delta == 0) [[unlikely]]
         goto done;

@@ -14,36 +14,39 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/engine.h"
 #include "engine/ring_spans.h"
 
 namespace tmguess {
 
-// One entry in one 64-bit word, so that a step loads it in one go and the
-// fields come out of a register:
+// One entry in one 32-bit word, so that the two entries of a state come in
+// one 64-bit load and the fields come out of a register:
 //   bits  0..7   delta: +1 for a move R, -1 for L (two's complement); 0 while undefined
-//   bits  8..15  flip: 1 when the entry writes the symbol it did not read
-//   bits 16..31  spanRow: ActionCode * ringspans::count, the move's part of the span table
-//   bits 32..39  the symbol written
-//   bits 56..63  next state, stored doubled (on top, so one shift takes it out)
+//   bits  8..20  spanRow: ActionCode * ringspans::count, the move's part of the span table
+//   bit  21      flip: 1 when the entry writes the symbol it did not read
+//   bit  22      the symbol written
+//   bits 26..31  next state, stored doubled (on top, so one shift takes it out)
 // An undefined entry moves nothing, flips nothing, and its spanRow is
 // ringspans::undefinedRow * count.
 struct PackedEntry {
-  uint64_t word;
+  uint32_t word;
 
   int delta() const { return static_cast<int8_t>(word & 0xFF); }
-  uint32_t flip() const { return static_cast<uint32_t>(word >> 8) & 0xFF; }
-  uint32_t spanRow() const { return static_cast<uint32_t>(word >> 16) & 0xFFFF; }
-  uint32_t nextState() const { return static_cast<uint32_t>(word >> 56); }
-  uint32_t write() const { return static_cast<uint32_t>(word >> 32) & 0xFF; }
+  uint32_t spanRow() const { return (word >> 8) & 0x1FFF; }
+  uint32_t flip() const { return (word >> 21) & 1; }
+  uint32_t write() const { return (word >> 22) & 1; }
+  uint32_t nextState() const { return word >> 26; }
   bool defined() const { return (word & 0xFF) != 0; }
 
   static constexpr PackedEntry of(int delta, uint32_t flip, uint32_t spanRow, uint32_t nextState, uint32_t write) {
-    return PackedEntry{(static_cast<uint64_t>(delta) & 0xFF) | uint64_t{flip} << 8 | uint64_t{spanRow} << 16 |
-                       uint64_t{write} << 32 | uint64_t{nextState} << 56};
+    return PackedEntry{(static_cast<uint32_t>(delta) & 0xFF) | spanRow << 8 | flip << 21 | write << 22 |
+                       nextState << 26};
   }
 };
+
+static_assert(ringspans::count * (ringspans::undefinedRow + 1) <= 0x2000, "spanRow has 13 bits");
 
 // The first and the last alternative a frame offers, and where the fresh
 // state begins, for a frame pushed while topState was frameTop.
@@ -82,6 +85,13 @@ class PackedTable {
   const PackedEntry& operator[](uint32_t i) const { return entry_[i]; }
   // The two entries of a state, for symbols 0 and 1.
   const PackedEntry* of(uint32_t state) const { return entry_ + state; }
+  // The entry of `state` for the symbol `read`. Both entries of the state
+  // come in one load, which so need not wait for the read.
+  PackedEntry lookUp(uint32_t state, uint32_t read) const {
+    uint64_t pair;
+    std::memcpy(&pair, entry_ + state, sizeof pair);
+    return PackedEntry{static_cast<uint32_t>(pair >> (read * 32))};
+  }
   uint32_t alternative(uint32_t i) const { return alternative_[i]; }
 
   // A choice point met entry i: its first alternative, 0R0.
@@ -89,15 +99,15 @@ class PackedTable {
 
   // The next alternative of a frame's entry; false when it had none left:
   // the entry is undefined again. topState follows a fresh state in and out.
-  bool advance(uint32_t i, const Alternatives& range, uint32_t frameTop, uint32_t& topState) {
+  bool advance(uint32_t i, uint32_t freshFirst, uint32_t last, uint32_t frameTop, uint32_t& topState) {
     const uint32_t k = alternative_[i];
-    if (k >= range.last) {
+    if (k >= last) {
       lastNext_[i] = static_cast<uint16_t>((k >> 2) * 2);
       set(i, undefined);
       topState = frameTop;
       return false;
     }
-    if (k + 1 == range.freshFirst) topState = frameTop + 2;
+    if (k + 1 == freshFirst) topState = frameTop + 2;
     set(i, static_cast<uint8_t>(k + 1));
     return true;
   }
@@ -166,7 +176,7 @@ class PackedTable {
     return d;
   }();
 
-  PackedEntry entry_[tableSize];
+  alignas(8) PackedEntry entry_[tableSize];  // states are even: a state's pair is 8-byte aligned
   uint8_t alternative_[tableSize];  // 2 * nextState + action, or undefined
   uint16_t lastNext_[tableSize];    // the nextState an undefined entry keeps from its last alternative
 };

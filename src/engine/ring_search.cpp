@@ -13,11 +13,9 @@ namespace {
 
 // Whether every frame is at its last alternative, so that the run now
 // starting is the last one of the search.
-bool lastRunOfSearch(const PackedTable& table, const FastFrames& frames) {
-  for (uint32_t n = 0; n < frames.depth(); ++n) {
-    const FastFrame& f = frames.at(n);
-    if (table.alternative(f.entry) < f.range.last) return false;
-  }
+bool lastRunOfSearch(const PackedTable& table, const FastFrame* frames, uint32_t depth) {
+  for (uint32_t n = 0; n < depth; ++n)
+    if (table.alternative(frames[n].entry) < frames[n].last) return false;
   return true;
 }
 
@@ -35,6 +33,10 @@ RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, Fast
   uint32_t bit = phase.run.bit;
   PackedEntry x = phase.entry;
   uint32_t read = 0;
+  FastFrame* const stack = frames.data();
+  uint32_t depth = frames.depth();
+  uint32_t topState = phase.topState;
+  bool waysOutKnown = phase.waysOutKnown;
   RingEnd end;
 
   switch (start) {
@@ -50,7 +52,7 @@ step:
   // Read and look up. Nothing changes before the budget is known to allow
   // the step: an exhausted budget leaves the registers as they are.
   read = ring & 1;
-  x = table.of(state)[read];
+  x = table.lookUp(state, read);
   if (budget == 0) goto backtrack;
   --budget;
   bit = read;
@@ -87,7 +89,7 @@ carryOut:
     }
     // The next step: both entries of the new state are at hand, the read
     // picks one.
-    x = table.of(state)[read];
+    x = table.lookUp(state, read);
     if (budget == 0) [[unlikely]]
       goto backtrack;
     --budget;
@@ -100,8 +102,8 @@ pushChoice:
   // with it.
   {
     uint32_t i = state + bit;
-    frames.push(e, i, phase.topState, stateLimit, RingRun{ring, position, spans, budget, produced});
-    phase.waysOutKnown = false;
+    frames.push(e, depth++, i, topState, stateLimit, RingRun{ring, position, spans, budget, produced});
+    waysOutKnown = false;
     table.define(i);
     x = table[i];
   }
@@ -122,15 +124,15 @@ backtrack:
   // The newest choice point with an alternative left gets it, and its run
   // is restored; exhausted ones on the way are withdrawn.
   for (;;) {
-    if (frames.depth() == 0) {
+    if (depth == 0) {
       end = RingEnd::exhausted;
       goto done;
     }
-    const FastFrame& f = frames.top();
+    const FastFrame& f = stack[depth - 1];
     const uint32_t i = f.entry;
-    if (!table.advance(i, f.range, f.frameTop, phase.topState)) {
-      frames.pop();
-      phase.waysOutKnown = false;
+    if (!table.advance(i, f.freshFirst, f.last, f.frameTop, topState)) {
+      --depth;
+      waysOutKnown = false;
       continue;
     }
     x = table[i];
@@ -141,19 +143,19 @@ backtrack:
       // long tape, and leaves nothing that the next restore does not
       // overwrite. Unless it is the last run of the search, whose registers
       // stay, it need not be made.
-      if (!phase.waysOutKnown) {
+      if (!waysOutKnown) {
         table.findWaysOut(i, stateLimit, phase.waysOut);
-        phase.waysOutKnown = true;
+        waysOutKnown = true;
       }
-      if (!phase.waysOut.open(x.nextState(), f.run.budget) && !lastRunOfSearch(table, frames)) continue;
+      if (!phase.waysOut.open(x.nextState(), f.budget) && !lastRunOfSearch(table, stack, depth)) continue;
     }
     // Restore the run saved in the frame: the symbol and state that met the
     // entry, with the head's word as word 0.
-    ring = f.run.ring;
-    position = f.run.position;
-    spans = f.run.spans;
-    budget = f.run.budget;
-    produced = f.run.produced;
+    ring = f.ring;
+    position = f.position;
+    spans = f.spans;
+    budget = f.budget;
+    produced = f.produced;
     bit = i & 1;
     state = i - bit;
     phase.held = true;
@@ -163,6 +165,9 @@ backtrack:
 done:
   phase.run = RingRegisters{ring, position, spans, state, budget, produced, bit};
   phase.entry = x;
+  phase.topState = topState;
+  phase.waysOutKnown = waysOutKnown;
+  frames.setDepth(depth);
   return end;
 }
 
