@@ -23,26 +23,31 @@ namespace tmguess {
 
 // One entry in one 32-bit word, so that the two entries of a state come in
 // one 64-bit load and the fields come out of a register:
-//   bits  0..7   delta: +1 for a move R, -1 for L (two's complement); 0 while undefined
+//   bits  0..4   turn: 1 for a move R, 31 for L (a rotation of the turned ring
+//                by 31 is one by -1); 0 while undefined
+//   bit   5      flip: 1 when the entry writes the symbol it did not read
 //   bits  8..20  spanRow: ActionCode * ringspans::count, the move's part of the span table
-//   bit  21      flip: 1 when the entry writes the symbol it did not read
 //   bit  22      the symbol written
 //   bits 26..31  next state, stored doubled (on top, so one shift takes it out)
-// An undefined entry moves nothing, flips nothing, and its spanRow is
+// The low byte can serve as the rotation count as it is, since a rotation
+// of 32 bits uses only the low five bits of its count; and the whole word
+// can be added to the head's position, since only position mod 32 counts
+// and all bits above the turn add multiples of 32. An undefined entry
+// moves nothing, flips nothing, and its spanRow is
 // ringspans::undefinedRow * count.
 struct PackedEntry {
   uint32_t word;
 
-  int delta() const { return static_cast<int8_t>(word & 0xFF); }
+  uint32_t turn() const { return word & 31; }
+  int delta() const { return turn() == 1 ? 1 : -1; }  // of a defined entry
+  uint32_t flip() const { return (word >> 5) & 1; }
   uint32_t spanRow() const { return (word >> 8) & 0x1FFF; }
-  uint32_t flip() const { return (word >> 21) & 1; }
   uint32_t write() const { return (word >> 22) & 1; }
   uint32_t nextState() const { return word >> 26; }
-  bool defined() const { return (word & 0xFF) != 0; }
+  bool defined() const { return turn() != 0; }
 
-  static constexpr PackedEntry of(int delta, uint32_t flip, uint32_t spanRow, uint32_t nextState, uint32_t write) {
-    return PackedEntry{(static_cast<uint32_t>(delta) & 0xFF) | spanRow << 8 | flip << 21 | write << 22 |
-                       nextState << 26};
+  static constexpr PackedEntry of(uint32_t turn, uint32_t flip, uint32_t spanRow, uint32_t nextState, uint32_t write) {
+    return PackedEntry{turn | flip << 5 | spanRow << 8 | write << 22 | nextState << 26};
   }
 };
 
@@ -170,7 +175,7 @@ class PackedTable {
       for (uint32_t k = 0; k < alternativesInTable; ++k) {
         uint32_t action = k & 3;
         uint32_t write = action & 1;
-        d[read][k] = PackedEntry::of(action < 2 ? 1 : -1, write ^ read, action * ringspans::count, (k >> 2) * 2, write);
+        d[read][k] = PackedEntry::of(action < 2 ? 1 : 31, write ^ read, action * ringspans::count, (k >> 2) * 2, write);
       }
     }
     return d;

@@ -4,6 +4,8 @@
 // ring_search.h; the comments say where the form differs.
 #include "engine/ring_search.h"
 
+#include <bit>
+
 #include "engine/ring_spans.h"
 #include "engine/ring_word.h"
 
@@ -65,19 +67,19 @@ carryOut:
       // The cell the move brings under the head is not the one written, so
       // the next read need not wait for the write: it is bit 1 of the ring
       // for a move R, bit 31 for a move L.
-      const int delta = x.delta();
-      read = (ring >> (delta & 31)) & 1;
+      const uint32_t turn = x.word;  // only its low five bits count, see packed_table.h
+      read = (ring >> (turn & 31)) & 1;
       const uint32_t movedSpans = ringspans::table[x.spanRow() + spans];
       if (movedSpans & ringspans::notMoved) [[unlikely]] {
         // An undefined entry (which moves nothing), or the span limit.
-        if (delta == 0) goto pushChoice;
-        ring = ring::moved(ring ^ x.flip(), delta);
-        position += static_cast<uint32_t>(delta);
+        if (!x.defined()) goto pushChoice;
+        ring = std::rotr(ring ^ x.flip(), static_cast<int>(turn & 31));
+        position += turn;
         end = RingEnd::spanLimit;
         goto done;
       }
-      ring = ring::moved(ring ^ x.flip(), delta);
-      position += static_cast<uint32_t>(delta);
+      ring = std::rotr(ring ^ x.flip(), static_cast<int>(turn & 31));
+      position += turn;
       spans = movedSpans;
     }
     state = x.nextState();
