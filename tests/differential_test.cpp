@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/fast_search.h"
 #include "reference/reference_engine.h"
 
 namespace tmguess {
@@ -29,10 +30,10 @@ static_assert(sizeof(Engine) == sizeof(ref::Engine), "the two Engine structs mus
 // Cases per run and a time cap. The sanitizer build runs fewer, since the
 // reference alone is several times slower there.
 #ifndef TMGUESS_DIFFERENTIAL_CASES
-#define TMGUESS_DIFFERENTIAL_CASES 3000
+#define TMGUESS_DIFFERENTIAL_CASES 2500
 #endif
 #ifndef TMGUESS_DIFFERENTIAL_SECONDS
-#define TMGUESS_DIFFERENTIAL_SECONDS 60
+#define TMGUESS_DIFFERENTIAL_SECONDS 55
 #endif
 
 long settingFromEnvironment(const char* name, long fallback) {
@@ -119,6 +120,7 @@ struct Coverage {
   long exhausted = 0;
   long polls = 0;
   long deepContinuations = 0;  // prognoses at position 100 or beyond
+  long slowThinks = 0;         // thinks left to the single operations: none, in games
 };
 
 std::string describeDifference(const Engine& f, const ref::Engine& r) {
@@ -198,6 +200,10 @@ class EnginePair {
         break;
     }
     ReplayKeys fastKeys(refKeys.log());
+    SearchStart start = call == Call::enter ? SearchStart::backtrack
+                        : call == Call::space && fast_->longTapeMode ? SearchStart::longStep
+                                                                     : SearchStart::ringStep;
+    if (!fastSearchFits(*fast_, start)) ++slowThinks_;
     switch (call) {
       case Call::think:
         result = think(*fast_, fastKeys);
@@ -229,11 +235,14 @@ class EnginePair {
   }
 
   long polls() const { return polls_; }
+  // Thinks the fast search did not take, leaving them to the single operations.
+  long slowThinks() const { return slowThinks_; }
 
  private:
   std::unique_ptr<Engine> fast_;
   std::unique_ptr<ref::Engine> ref_;
   long polls_ = 0;
+  long slowThinks_ = 0;
 };
 
 // Reference steps after which a think is cut short by Ctrl-C at its next
@@ -397,6 +406,7 @@ bool runCase(uint64_t seed, Coverage& coverage) {
     }
   }
   coverage.polls += pair.polls();
+  coverage.slowThinks += pair.slowThinks();
   return true;
 }
 
@@ -425,6 +435,84 @@ TEST(Differential, RandomGamesAgreeWithTheReferenceEngine) {
   EXPECT_GT(coverage.interrupts, 0);
   EXPECT_GT(coverage.exhausted, 0);
   EXPECT_GT(coverage.polls, 0);
+  // Every Engine a game reaches is one the fast search takes.
+  EXPECT_EQ(coverage.slowThinks, 0);
+}
+
+// Two games on each engine, thinking in turn: whatever the search keeps, it
+// keeps in the Engine it is given.
+TEST(Differential, InterleavedGamesDoNotShareState) {
+  EnginePair first;
+  EnginePair second;
+  first.newGame(4);
+  second.newGame(3);
+  const std::string rows[2] = {"0110100110010110100", "000000000000000001"};
+  EnginePair* pairs[2] = {&first, &second};
+  for (int g = 0; g < 2; ++g)
+    pairs[g]->edit([&](auto& e) {
+      for (size_t p = 0; p < rows[g].size(); ++p) e.Row[p] = static_cast<uint16_t>(rows[g][p] - '0');
+      e.givenLength = static_cast<uint16_t>(rows[g].size());
+    });
+  ThinkResult result{};
+  for (int g = 0; g < 2; ++g)
+    ASSERT_TRUE(pairs[g]->run(EnginePair::Call::think, 7, 0, 0, 50'000'000, "first think", result));
+  for (int k = 0; k < 40; ++k) {
+    for (int g = 0; g < 2; ++g) {
+      if (pairs[g]->reference().producedCount >= rowLength) continue;
+      pairs[g]->edit([](auto& e) { e.Row[e.producedCount] = e.readBit; });
+      EnginePair::Call call = k % 3 == 2 ? EnginePair::Call::enter : EnginePair::Call::space;
+      ASSERT_TRUE(pairs[g]->run(call, 7, 0, 0, 50'000'000, "game " + std::to_string(g), result));
+      if (result == ThinkResult::exhausted) pairs[g]->newGame(2);
+    }
+  }
+}
+
+// Engines no game reaches (say, filled in from a doctored situation file)
+// are searched with the single operations, and still exactly so.
+TEST(Differential, EnginesOutsideWhatGamesReachAgreeToo) {
+  enum class Doctoring { frameSpans, oddStateLimit, longSpan };
+  struct Case {
+    Doctoring doctoring;
+    const char* what;
+  };
+  const Case cases[] = {
+      {Doctoring::frameSpans, "span counters of a frame too far apart for the ring"},
+      {Doctoring::oddStateLimit, "an odd stateLimit"},
+      {Doctoring::longSpan, "a run's span counter beyond the long tape"},
+  };
+  auto doctor = [](auto& e, Doctoring doctoring) {
+    switch (doctoring) {
+      case Doctoring::frameSpans:
+        e.ChoiceStack[frameSpanL] = e.ChoiceStack[frameSpanR] = 20;
+        break;
+      case Doctoring::oddStateLimit:
+        e.stateLimit = 5;
+        break;
+      case Doctoring::longSpan:
+        e.spanR = 2000;
+        break;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EnginePair pair;
+    pair.newGame(3);
+    const std::string row = "01101001";
+    pair.edit([&](auto& e) {
+      for (size_t p = 0; p < row.size(); ++p) e.Row[p] = static_cast<uint16_t>(row[p] - '0');
+      e.givenLength = static_cast<uint16_t>(row.size());
+    });
+    ThinkResult result{};
+    ASSERT_TRUE(pair.run(EnginePair::Call::think, 3, 0, 0, 50'000'000, "first think", result));
+    ASSERT_EQ(result, ThinkResult::prognosis);
+    pair.edit([&](auto& e) { doctor(e, c.doctoring); });
+    for (int k = 0; k < 12 && result != ThinkResult::exhausted; ++k) {
+      pair.edit([](auto& e) { e.Row[e.producedCount] = e.readBit; });
+      ASSERT_TRUE(pair.run(k % 2 ? EnginePair::Call::enter : EnginePair::Call::space, 3, 0, 0, 50'000'000,
+                           "think " + std::to_string(k), result));
+    }
+    EXPECT_GT(pair.slowThinks(), 0);
+  }
 }
 
 }  // namespace

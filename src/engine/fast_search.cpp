@@ -32,8 +32,6 @@ namespace tmguess {
 namespace {
 
 constexpr uint16_t spanCeiling = 1280;  // no span of a game's run goes beyond the long tape
-// Restored runs with less budget than this are made rather than judged: the
-// judgement costs more than the few steps it could save.
 
 bool singleBit(uint16_t mask) { return std::has_single_bit(mask); }
 
@@ -41,13 +39,15 @@ bool singleBit(uint16_t mask) { return std::has_single_bit(mask); }
 
 bool fastSearchFits(const Engine& e, SearchStart start) {
   constexpr int highestState = tableSize - 2;  // so that a state plus a symbol indexes the table
-  if (e.stateLimit > highestState || e.topState > highestState || e.currentState > highestState) return false;
+  // The states of a level, and none beyond: entries are defined only for
+  // them, also by the search itself (the way-out analysis relies on it).
+  const int stateLimit = e.stateLimit;
+  if (stateLimit < 2 || stateLimit > highestState || stateLimit % 2 != 0) return false;
+  if (e.topState > stateLimit || e.currentState > highestState) return false;
   for (int i = 0; i < tableSize; ++i) {
     if (e.action[i] > undefinedAction) return false;
-    // Entries are defined only for the states of the level (the way-out
-    // analysis of the table relies on it), and lead to states of the table.
     if (e.action[i] != undefinedAction &&
-        (i >= e.stateLimit + 2 || e.nextState[i] > highestState || e.nextState[i] % 2 != 0))
+        (i >= stateLimit + 2 || e.nextState[i] > stateLimit || e.nextState[i] % 2 != 0))
       return false;
   }
   if (!singleBit(e.headMask) || e.headWord >= tapeWords) return false;
@@ -62,12 +62,12 @@ bool fastSearchFits(const Engine& e, SearchStart start) {
     const uint16_t* f = e.ChoiceStack + top;
     uint16_t frameTop = f[frameTopState];
     uint16_t i = f[frameEntryIndex];
-    if (frameTop > highestState || frameTop % 2 != 0 || i >= tableSize) return false;
+    if (frameTop > stateLimit || frameTop % 2 != 0 || i >= stateLimit + 2) return false;
     if (!singleBit(f[frameHeadMask]) || !ringspans::onRing(f[frameSpanR], f[frameSpanL])) return false;
     if (f[frameProducedCount] > rowLength) return false;
     // The frame's entry is defined, at one of the frame's own alternatives.
     if (e.action[i] == undefinedAction) return false;
-    if (2u * e.nextState[i] + e.action[i] > Alternatives(frameTop, e.stateLimit).last) return false;
+    if (2u * e.nextState[i] + e.action[i] > Alternatives(frameTop, stateLimit).last) return false;
   }
   return true;
 }

@@ -4,8 +4,9 @@
 // state 0, then 0..3 for next state 1, and so on (enumeration.cpp), so an
 // entry is one number: its alternative k = 2 * nextState + action (next state
 // stored doubled). The next alternative is k + 1, up to the frame's last one.
-// Beside it the table keeps, per entry, what a step needs in one 64-bit
-// word, so a step makes a single table load.
+// Beside it the table keeps, per entry, what a step needs in one 32-bit
+// word, the two entries of a state side by side, so that a step makes a
+// single table load.
 //
 // The Engine's action and nextState arrays are brought up to date by
 // writeBack at every hand-over; nothing reads them in between.
@@ -18,6 +19,7 @@
 
 #include "engine/engine.h"
 #include "engine/ring_spans.h"
+#include "engine/ring_word.h"
 
 namespace tmguess {
 
@@ -39,7 +41,7 @@ struct PackedEntry {
   uint32_t word;
 
   uint32_t turn() const { return word & 31; }
-  int delta() const { return turn() == 1 ? 1 : -1; }  // of a defined entry
+  int delta() const { return turn() == ring::turnRight ? 1 : -1; }  // of a defined entry
   uint32_t flip() const { return (word >> 5) & 1; }
   uint32_t spanRow() const { return (word >> 8) & 0x1FFF; }
   uint32_t write() const { return (word >> 22) & 1; }
@@ -88,8 +90,6 @@ class PackedTable {
   }
 
   const PackedEntry& operator[](uint32_t i) const { return entry_[i]; }
-  // The two entries of a state, for symbols 0 and 1.
-  const PackedEntry* of(uint32_t state) const { return entry_ + state; }
   // The entry of `state` for the symbol `read`. Both entries of the state
   // come in one load, which so need not wait for the read.
   PackedEntry lookUp(uint32_t state, uint32_t read) const {
@@ -170,12 +170,14 @@ class PackedTable {
   static constexpr std::array<std::array<PackedEntry, 256>, 2> decode = [] {
     std::array<std::array<PackedEntry, 256>, 2> d{};
     for (auto& forRead : d)
-      for (PackedEntry& entry : forRead) entry = PackedEntry::of(0, 0, ringspans::undefinedRow * ringspans::count, 0, 0);
+      for (PackedEntry& entry : forRead)
+        entry = PackedEntry::of(0, 0, ringspans::undefinedRow * ringspans::count, 0, 0);
     for (uint32_t read = 0; read < 2; ++read) {
       for (uint32_t k = 0; k < alternativesInTable; ++k) {
         uint32_t action = k & 3;
         uint32_t write = action & 1;
-        d[read][k] = PackedEntry::of(action < 2 ? 1 : 31, write ^ read, action * ringspans::count, (k >> 2) * 2, write);
+        d[read][k] = PackedEntry::of(action < 2 ? ring::turnRight : ring::turnLeft, write ^ read,
+                                     action * ringspans::count, (k >> 2) * 2, write);
       }
     }
     return d;

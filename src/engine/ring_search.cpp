@@ -4,8 +4,6 @@
 // ring_search.h; the comments say where the form differs.
 #include "engine/ring_search.h"
 
-#include <bit>
-
 #include "engine/ring_spans.h"
 #include "engine/ring_word.h"
 
@@ -73,12 +71,12 @@ carryOut:
       if (movedSpans & ringspans::notMoved) [[unlikely]] {
         // An undefined entry (which moves nothing), or the span limit.
         if (!x.defined()) goto pushChoice;
-        ring = std::rotr(ring ^ x.flip(), static_cast<int>(turn & 31));
+        ring = ring::moved(ring ^ x.flip(), turn);
         position += turn;
         end = RingEnd::spanLimit;
         goto done;
       }
-      ring = std::rotr(ring ^ x.flip(), static_cast<int>(turn & 31));
+      ring = ring::moved(ring ^ x.flip(), turn);
       position += turn;
       spans = movedSpans;
     }

@@ -14,8 +14,12 @@
 namespace tmguess::ring {
 
 // A move R brings the cell right of the head to bit 0: the word turns right
-// by 1 and the position grows by 1. A move L turns it by -1.
-inline uint32_t moved(uint32_t turnedWord, int delta) { return std::rotr(turnedWord, delta); }
+// by 1, and the position grows by 1. A move L turns it by 31, which is -1,
+// and the position grows by 31, which is -1 modulo 32. Only the low five
+// bits of `turn` count.
+inline constexpr uint32_t turnRight = 1;
+inline constexpr uint32_t turnLeft = 31;
+inline uint32_t moved(uint32_t turnedWord, uint32_t turn) { return std::rotr(turnedWord, static_cast<int>(turn & 31)); }
 
 // The ring's two Tape words as one word, word 0 in the low half.
 inline uint32_t joined(uint16_t word0, uint16_t word1) { return uint32_t{word0} | uint32_t{word1} << 16; }
