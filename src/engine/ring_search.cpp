@@ -32,7 +32,6 @@ RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, Fast
   uint32_t produced = phase.run.produced;
   uint32_t bit = phase.run.bit;
   PackedEntry x = phase.entry;
-  uint32_t read = 0;
   FastFrame* const stack = frames.data();
   uint32_t depth = frames.depth();
   uint32_t topState = phase.topState;
@@ -51,49 +50,53 @@ RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, Fast
 step:
   // Read and look up. Nothing changes before the budget is known to allow
   // the step: an exhausted budget leaves the registers as they are.
-  read = ring & 1;
-  x = table.lookUp(state, read);
+  x = table.lookUp(state, ring & 1);
   if (budget == 0) goto backtrack;
   --budget;
-  bit = read;
+  bit = ring & 1;
 
 carryOut:
   // Carry out entry x, then step on until the run needs more than an
-  // ordinary step.
+  // ordinary step. At the top of each round the head stands on the cell the
+  // step read, which has not been written yet: ring & 1 is readBit.
   for (;;) {
-    {
-      // The cell the move brings under the head is not the one written, so
-      // the next read need not wait for the write: it is bit 1 of the ring
-      // for a move R, bit 31 for a move L.
-      const uint32_t turn = x.word;  // only its low five bits count, see packed_table.h
-      read = (ring >> (turn & 31)) & 1;
-      const uint32_t movedSpans = ringspans::table[x.spanRow() + spans];
-      if (movedSpans & ringspans::notMoved) [[unlikely]] {
-        // An undefined entry (which moves nothing), or the span limit.
-        if (!x.defined()) goto pushChoice;
-        ring = ring::moved(ring ^ x.flip(), turn);
-        position += turn;
-        end = RingEnd::spanLimit;
-        goto done;
-      }
+    const uint32_t readNow = ring & 1;
+    // The cell the move brings under the head is not the one written, so
+    // the next read need not wait for the write: it is bit 1 of the ring
+    // for a move R, bit 31 for a move L.
+    const uint32_t turn = x.word;  // only its low five bits count, see packed_table.h
+    const uint32_t readNext = (ring >> (turn & 31)) & 1;
+    const uint32_t movedSpans = ringspans::table[x.spanRow() + spans];
+    if (movedSpans & ringspans::notMoved) [[unlikely]] {
+      // An undefined entry (which moves nothing), or the span limit.
+      bit = readNow;
+      if (!x.defined()) goto pushChoice;
       ring = ring::moved(ring ^ x.flip(), turn);
       position += turn;
-      spans = movedSpans;
+      end = RingEnd::spanLimit;
+      goto done;
     }
+    ring = ring::moved(ring ^ x.flip(), turn);
+    position += turn;
+    spans = movedSpans;
     state = x.nextState();
     if (state == 0) [[unlikely]] {
       // An output event: a match counts and grows the budget.
-      if (!expected.matches(produced, bit)) goto unmatchedOutput;
+      if (!expected.matches(produced, readNow)) {
+        bit = readNow;
+        goto unmatchedOutput;
+      }
       ++produced;
       budget = grownBudget(static_cast<uint16_t>(budget), static_cast<uint16_t>(produced));
     }
     // The next step: both entries of the new state are at hand, the read
     // picks one.
-    x = table.lookUp(state, read);
-    if (budget == 0) [[unlikely]]
+    x = table.lookUp(state, readNext);
+    if (budget == 0) [[unlikely]] {
+      bit = readNow;
       goto backtrack;
+    }
     --budget;
-    bit = read;
   }
 
 pushChoice:
