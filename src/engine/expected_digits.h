@@ -1,7 +1,10 @@
-// The given beginning as the fast search compares outputs with it: one byte
-// per Row position, and beyond givenLength a value no output digit has. So a
-// single compare tells a match from "mismatch or prognosis", and only the
-// rarer second case needs to look at givenLength.
+// The given beginning as the fast search compares outputs with it: a record
+// per Row position with the digit expected there, and beyond givenLength a
+// value no output digit has. So a single compare tells a match from
+// "mismatch or prognosis", and only the rarer second case needs to look at
+// givenLength. Each record also holds the budget growth a match there earns,
+// so the ring loop can follow producedCount as a pointer to the record of
+// the next position and need not keep the count itself.
 #pragma once
 
 #include <cstdint>
@@ -10,28 +13,38 @@
 
 namespace tmguess {
 
+struct ExpectedDigit {
+  uint16_t digit;   // the Row digit, or ExpectedDigits::noDigit
+  uint16_t growth;  // what a match here adds to the budget: 4 * (p + 1 + 2), the count already raised
+};
+
 class ExpectedDigits {
  public:
+  static constexpr uint16_t noDigit = 2;
+
   explicit ExpectedDigits(const Engine& e) : given_(e.givenLength) {
-    for (uint32_t p = 0; p < sizeof digits_; ++p) digits_[p] = noDigit;
-    for (uint32_t p = 0; p < given_; ++p) digits_[p] = e.Row[p] > 1 ? noDigit : static_cast<uint8_t>(e.Row[p]);
+    for (uint32_t p = 0; p < positions; ++p)
+      at_[p] = ExpectedDigit{p < given_ && e.Row[p] <= 1 ? e.Row[p] : noDigit, static_cast<uint16_t>(4 * (p + 3))};
   }
 
   // Whether the output `bit` at position p matches the Row (p < givenLength).
-  bool matches(uint32_t p, uint32_t bit) const { return digits_[p] == bit; }
+  bool matches(uint32_t p, uint32_t bit) const { return at_[p].digit == bit; }
   // Whether an output at position p is the prognosis (p >= givenLength).
   bool isPrognosis(uint32_t p) const { return p >= given_; }
+  // The record of position p, and the position of a record.
+  const ExpectedDigit* at(uint32_t p) const { return at_ + p; }
+  uint32_t positionOf(const ExpectedDigit* record) const { return static_cast<uint32_t>(record - at_); }
   // Ctrl-C: the given beginning shrinks to what the run has matched.
   void cutTo(uint32_t p) {
-    for (uint32_t q = p; q < given_; ++q) digits_[q] = noDigit;
+    for (uint32_t q = p; q < given_; ++q) at_[q].digit = noDigit;
     given_ = p;
   }
   uint32_t givenLength() const { return given_; }
 
  private:
-  static constexpr uint8_t noDigit = 2;
+  static constexpr uint32_t positions = rowLength + 1;  // producedCount never passes rowLength
   uint32_t given_;
-  uint8_t digits_[rowLength + 16];  // positions up to rowLength: producedCount never passes it
+  ExpectedDigit at_[positions];
 };
 
 }  // namespace tmguess

@@ -29,7 +29,8 @@ RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, Fast
   uint32_t spans = phase.run.spans;
   uint32_t state = phase.run.state;
   uint32_t budget = phase.run.budget;
-  uint32_t produced = phase.run.produced;
+  // producedCount, as the record of its position in the given digits.
+  const ExpectedDigit* next = expected.at(phase.run.produced);
   uint32_t bit = phase.run.bit;
   PackedEntry x = phase.entry;
   FastFrame* const stack = frames.data();
@@ -81,13 +82,14 @@ carryOut:
     spans = movedSpans;
     state = x.nextState();
     if (state == 0) [[unlikely]] {
-      // An output event: a match counts and grows the budget.
-      if (!expected.matches(produced, readNow)) {
+      // An output event: a match counts and grows the budget (grownBudget).
+      if (next->digit != readNow) {
         bit = readNow;
         goto unmatchedOutput;
       }
-      ++produced;
-      budget = grownBudget(static_cast<uint16_t>(budget), static_cast<uint16_t>(produced));
+      budget += next->growth;
+      budget = budget < budgetCeiling ? budget : budgetCeiling;
+      ++next;
     }
     // The next step: both entries of the new state are at hand, the read
     // picks one.
@@ -105,7 +107,8 @@ pushChoice:
   // with it.
   {
     uint32_t i = state + bit;
-    frames.push(e, depth++, i, topState, stateLimit, RingRun{ring, position, spans, budget, produced});
+    frames.push(e, depth++, i, topState, stateLimit,
+                RingRun{ring, position, spans, budget, expected.positionOf(next)});
     waysOutKnown = false;
     table.define(i);
     x = table[i];
@@ -113,7 +116,7 @@ pushChoice:
   goto carryOut;
 
 unmatchedOutput:
-  if (expected.isPrognosis(produced)) {
+  if (expected.isPrognosis(expected.positionOf(next))) {
     end = RingEnd::prognosis;
     goto done;
   }
@@ -158,7 +161,7 @@ backtrack:
     position = f.position;
     spans = f.spans;
     budget = f.budget;
-    produced = f.produced;
+    next = expected.at(f.produced);
     bit = i & 1;
     state = i - bit;
     phase.held = true;
@@ -166,7 +169,7 @@ backtrack:
   }
 
 done:
-  phase.run = RingRegisters{ring, position, spans, state, budget, produced, bit};
+  phase.run = RingRegisters{ring, position, spans, state, budget, expected.positionOf(next), bit};
   phase.entry = x;
   phase.topState = topState;
   phase.waysOutKnown = waysOutKnown;
