@@ -1,15 +1,20 @@
-// The search loop with the run in registers.
+// The search with the run in registers.
 //
 // It follows the single operations step for step (ring_step.cpp,
-// enumeration.cpp, long_tape.cpp, prognosis.cpp); what differs is only where
-// the values live while it runs:
+// enumeration.cpp, long_tape.cpp, prognosis.cpp), and mostly differs only
+// in where the values live while it runs:
 // - the run registers are locals, written back to the Engine at every return;
 // - on the ring the tape is a turned 32-bit word (ring_word.h), the head's
 //   absolute position kept beside it to rebuild Tape words 0 and 1, and the
 //   span counters are one index into a table of moves (ring_spans.h);
+// - on the long tape the steps work on a 64-cell window of the Tape held in
+//   a register (long_run.cpp);
 // - the table, the frames and the given digits are read through copies made
 //   for the purpose (packed_table.h, fast_frames.h, expected_digits.h).
-// The long tape stays in the Engine's Tape, as the single operations keep it.
+// One thing it does not do at all: a restored run that can neither output
+// nor meet an undefined entry within its budget is not made, since it could
+// only use the budget up (ring_search.cpp).
+//
 // The ring phase (ring_search.cpp) and the long-tape steps (long_run.cpp)
 // are functions of their own; this one hands the run between them and does
 // what is rare: the Ctrl-C poll, entering and leaving the long tape, and
