@@ -20,6 +20,21 @@ void pushChoice(Engine& e, int i) {
   e.action[i] = 0;
 }
 
+void restoreFrameRun(Engine& e, const uint16_t* f) {
+  const int i = f[frameEntryIndex];
+  // The head's word becomes word 0: the ring looks the same from either word.
+  e.Tape[0] = f[frameHeadTapeWord];
+  e.Tape[1] = f[frameOtherTapeWord];
+  e.headWord = 0;
+  e.headMask = f[frameHeadMask];
+  e.readBit = static_cast<uint16_t>(i & 1);
+  e.currentState = static_cast<uint16_t>(i - (i & 1));
+  e.spanL = f[frameSpanL];
+  e.spanR = f[frameSpanR];
+  e.stepBudget = f[frameStepBudget];
+  e.producedCount = f[frameProducedCount];
+}
+
 int backtrack(Engine& e) {
   for (;;) {
     if (e.choiceTop == 0) return -1;
@@ -42,17 +57,7 @@ int backtrack(Engine& e) {
       e.topState = frameTop;
       continue;
     }
-    // Restore the run saved in the frame, with the head's word as word 0.
-    e.Tape[0] = f[frameHeadTapeWord];
-    e.Tape[1] = f[frameOtherTapeWord];
-    e.headWord = 0;
-    e.headMask = f[frameHeadMask];
-    e.readBit = static_cast<uint16_t>(i & 1);
-    e.currentState = static_cast<uint16_t>(i - (i & 1));
-    e.spanL = f[frameSpanL];
-    e.spanR = f[frameSpanR];
-    e.stepBudget = f[frameStepBudget];
-    e.producedCount = f[frameProducedCount];
+    restoreFrameRun(e, f);
     return i;
   }
 }

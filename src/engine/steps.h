@@ -28,6 +28,9 @@ StepOutcome ringStep(Engine& e);
 StepOutcome carryOut(Engine& e, int i);
 // Saves the run in a new ChoiceFrame for the undefined entry i and defines it as 0R0.
 void pushChoice(Engine& e, int i);
+// Puts the run saved in ChoiceFrame f back, at the moment its entry was met
+// (symbol read, budget lowered, nothing written). Words 2..79 are not touched.
+void restoreFrameRun(Engine& e, const uint16_t* f);
 // Gives the newest choice point its next alternative and restores its run.
 // Returns the entry index to carry out, or -1 when the search is exhausted.
 int backtrack(Engine& e);

@@ -96,17 +96,8 @@ bool replayToOutput(Engine& run, uint16_t producedCount) {
   const uint16_t* f = run.ChoiceStack + run.choiceTop - frameWords;
   const int i = f[frameEntryIndex];
   if (run.action[i] == undefinedAction) return false;
-  run.Tape[0] = f[frameHeadTapeWord];
-  run.Tape[1] = f[frameOtherTapeWord];
+  restoreFrameRun(run, f);
   for (int w = 2; w < tapeWords; ++w) run.Tape[w] = 0;
-  run.headWord = 0;
-  run.headMask = f[frameHeadMask];
-  run.readBit = static_cast<uint16_t>(i & 1);
-  run.currentState = static_cast<uint16_t>(i - (i & 1));
-  run.spanL = f[frameSpanL];
-  run.spanR = f[frameSpanR];
-  run.stepBudget = f[frameStepBudget];
-  run.producedCount = f[frameProducedCount];
   run.longTapeMode = 0;
 
   StepOutcome outcome = carryOut(run, i);
