@@ -470,13 +470,15 @@ TEST(Differential, InterleavedGamesDoNotShareState) {
 // Engines no game reaches (say, filled in from a doctored situation file)
 // are searched with the single operations, and still exactly so.
 TEST(Differential, EnginesOutsideWhatGamesReachAgreeToo) {
-  enum class Doctoring { frameSpans, oddStateLimit, longSpan };
+  enum class Doctoring { frameSpans, frameRing, runRing, oddStateLimit, longSpan };
   struct Case {
     Doctoring doctoring;
     const char* what;
   };
   const Case cases[] = {
       {Doctoring::frameSpans, "span counters of a frame too far apart for the ring"},
+      {Doctoring::frameRing, "a frame's ring with a 1 its span counters leave out"},
+      {Doctoring::runRing, "a run's span counters that call a ring with 1s blank"},
       {Doctoring::oddStateLimit, "an odd stateLimit"},
       {Doctoring::longSpan, "a run's span counter beyond the long tape"},
   };
@@ -484,6 +486,14 @@ TEST(Differential, EnginesOutsideWhatGamesReachAgreeToo) {
     switch (doctoring) {
       case Doctoring::frameSpans:
         e.ChoiceStack[frameSpanL] = e.ChoiceStack[frameSpanR] = 20;
+        break;
+      case Doctoring::frameRing:
+        e.ChoiceStack[frameSpanL] = e.ChoiceStack[frameSpanR] = 0;
+        e.ChoiceStack[frameOtherTapeWord] |= 0x100;
+        break;
+      case Doctoring::runRing:
+        e.spanR = e.spanL = 0;
+        e.Tape[1 - e.headWord] |= 0x100;
         break;
       case Doctoring::oddStateLimit:
         e.stateLimit = 5;

@@ -1,6 +1,5 @@
 // The ChoiceStack as the fast search reads it: each frame with its ring
-// already turned and its spans already an index, so a restore is a handful
-// of loads. Pushes write the Engine's ChoiceStack words as well, so the
+// already a word of ring_word.h, so a restore is a handful of loads. Pushes write the Engine's ChoiceStack words as well, so the
 // Engine holds every frame (and every stale word above choiceTop) exactly as
 // pushChoice would have left it.
 #pragma once
@@ -10,24 +9,21 @@
 
 #include "engine/engine.h"
 #include "engine/packed_table.h"
-#include "engine/ring_spans.h"
 #include "engine/ring_word.h"
 
 namespace tmguess {
 
 // A ring-phase run at a choice point: read, budget lowered, nothing written.
 struct RingRun {
-  uint32_t ring;      // turned ring word
+  uint64_t ring;      // the tape as a word of ring_word.h
   uint32_t position;  // the head's absolute position (only position mod 32 counts)
-  uint32_t spans;     // ringspans index
   uint32_t budget;
   uint32_t produced;
 };
 
-// One frame in 16 bytes.
+// One frame in 24 bytes.
 struct FastFrame {
-  uint32_t ring;       // turned ring word at the choice point
-  uint16_t spans;      // ringspans index
+  uint64_t ring;       // the tape at the choice point, a word of ring_word.h
   uint16_t budget;     // stepBudget, lowered for the step that met the entry
   uint16_t produced;   // producedCount
   uint8_t position;    // the head's bit in its word: restored, that word is word 0
@@ -35,39 +31,53 @@ struct FastFrame {
   uint8_t frameTop;    // topState when the entry was met
   uint8_t freshFirst;  // the entry's alternatives (packed_table.h)
   uint8_t last;
-  uint8_t unused;
 
   FastFrame() = default;
   FastFrame(const RingRun& run, uint32_t i, uint32_t top, uint32_t stateLimit)
       : ring(run.ring),
-        spans(static_cast<uint16_t>(run.spans)),
         budget(static_cast<uint16_t>(run.budget)),
         produced(static_cast<uint16_t>(run.produced)),
         position(static_cast<uint8_t>(run.position)),
         entry(static_cast<uint8_t>(i)),
         frameTop(static_cast<uint8_t>(top)),
         freshFirst(static_cast<uint8_t>(Alternatives(top, stateLimit).freshFirst)),
-        last(static_cast<uint8_t>(Alternatives(top, stateLimit).last)),
-        unused(0) {}
+        last(static_cast<uint8_t>(Alternatives(top, stateLimit).last)) {}
+};
+
+// Where the run of a frame's next alternative can start instead of at the
+// frame: a ring-phase run at the start of a step, before its budget check
+// (ring_search.cpp). `alternative` says which alternative it is for.
+struct ResumePoint {
+  uint64_t ring;           // the tape, a word of ring_word.h
+  uint16_t budget;         // stepBudget before the step
+  uint16_t produced;       // producedCount
+  uint8_t position;        // the head's absolute position mod 32
+  uint8_t state;           // currentState
+  uint8_t alternative;     // the alternative it belongs to, or none
+  static constexpr uint8_t none = 0xFF;
 };
 
 class FastFrames {
  public:
-  // The frames below the Engine's choiceTop.
+  // The frames below the Engine's choiceTop, whose rings must fit their
+  // span counters (fastSearchFits sees to it).
   FastFrames(const Engine& e, uint32_t stateLimit) : depth_(e.choiceTop / frameWords) {
+    for (ResumePoint& r : resume_) r.alternative = ResumePoint::none;
     for (uint32_t n = 0; n < depth_; ++n) {
       const uint16_t* f = e.ChoiceStack + n * frameWords;
       uint32_t bitInWord = static_cast<uint32_t>(std::countr_zero(f[frameHeadMask]));
-      uint32_t ring = ring::turned(ring::joined(f[frameHeadTapeWord], f[frameOtherTapeWord]), bitInWord);
-      frames_[n] = FastFrame(RingRun{ring, bitInWord, ringspans::indexOf(f[frameSpanR], f[frameSpanL]),
-                                     f[frameStepBudget], f[frameProducedCount]},
-                             f[frameEntryIndex], f[frameTopState], stateLimit);
+      uint64_t word = 0;
+      ring::unfolded(ring::turned(ring::joined(f[frameHeadTapeWord], f[frameOtherTapeWord]), bitInWord),
+                     f[frameSpanR], f[frameSpanL], word);
+      frames_[n] = FastFrame(RingRun{word, bitInWord, f[frameStepBudget], f[frameProducedCount]}, f[frameEntryIndex],
+                             f[frameTopState], stateLimit);
     }
   }
 
   // The frames, and how many there are; the ring phase keeps the count
   // while it runs and sets it back when it returns.
   FastFrame* data() { return frames_; }
+  ResumePoint* resumePoints() { return resume_; }
   uint32_t depth() const { return depth_; }
   void setDepth(uint32_t depth) { depth_ = depth; }
   uint32_t choiceTop() const { return depth_ * frameWords; }
@@ -79,16 +89,16 @@ class FastFrames {
     uint32_t fromHead = ring::fromHeadWord(run.ring, run.position);
     // The turned ring is the same seen from either word; only the position
     // changes, to the head's bit in word 0.
-    frames_[depth] = FastFrame(RingRun{run.ring, bitInWord, run.spans, run.budget, run.produced}, i, topState,
-                               stateLimit);
+    frames_[depth] = FastFrame(RingRun{run.ring, bitInWord, run.budget, run.produced}, i, topState, stateLimit);
+    resume_[depth].alternative = ResumePoint::none;
     uint16_t* f = e.ChoiceStack + depth * frameWords;
     f[frameTopState] = static_cast<uint16_t>(topState);
     f[frameEntryIndex] = static_cast<uint16_t>(i);
     f[frameHeadTapeWord] = static_cast<uint16_t>(fromHead);
     f[frameOtherTapeWord] = static_cast<uint16_t>(fromHead >> 16);
     f[frameHeadMask] = static_cast<uint16_t>(1u << bitInWord);
-    f[frameSpanL] = static_cast<uint16_t>(ringspans::spanLOf(run.spans));
-    f[frameSpanR] = static_cast<uint16_t>(ringspans::spanROf(run.spans));
+    f[frameSpanL] = static_cast<uint16_t>(ring::spanLOf(run.ring));
+    f[frameSpanR] = static_cast<uint16_t>(ring::spanROf(run.ring));
     f[frameStepBudget] = static_cast<uint16_t>(run.budget);
     f[frameProducedCount] = static_cast<uint16_t>(run.produced);
   }
@@ -96,6 +106,7 @@ class FastFrames {
  private:
   uint32_t depth_;
   FastFrame frames_[choiceStackWords / frameWords];
+  ResumePoint resume_[choiceStackWords / frameWords];  // one per frame, for its next alternative
 };
 
 }  // namespace tmguess

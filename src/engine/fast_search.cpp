@@ -4,9 +4,9 @@
 // enumeration.cpp, long_tape.cpp, prognosis.cpp), and mostly differs only
 // in where the values live while it runs:
 // - the run registers are locals, written back to the Engine at every return;
-// - on the ring the tape is a turned 32-bit word (ring_word.h), the head's
-//   absolute position kept beside it to rebuild Tape words 0 and 1, and the
-//   span counters are one index into a table of moves (ring_spans.h);
+// - on the ring the tape is one 64-bit word turned to the head, which holds
+//   the span counters too (ring_word.h), the head's absolute position kept
+//   beside it to rebuild Tape words 0 and 1;
 // - on the long tape the steps work on a 64-cell window of the Tape held in
 //   a register (long_run.cpp);
 // - the table, the frames and the given digits are read through copies made
@@ -28,7 +28,6 @@
 #include "engine/long_run.h"
 #include "engine/packed_table.h"
 #include "engine/ring_search.h"
-#include "engine/ring_spans.h"
 #include "engine/ring_word.h"
 #include "engine/steps.h"
 
@@ -39,6 +38,13 @@ namespace {
 constexpr uint16_t spanCeiling = 1280;  // no span of a game's run goes beyond the long tape
 
 bool singleBit(uint16_t mask) { return std::has_single_bit(mask); }
+
+// Whether a ring, from the head's word with the head on bit `bitInWord`,
+// fits its span counters (ring_word.h).
+bool ringFits(uint16_t headWord, uint16_t otherWord, uint32_t bitInWord, uint32_t spanR, uint32_t spanL) {
+  uint64_t word;
+  return ring::unfolded(ring::turned(ring::joined(headWord, otherWord), bitInWord), spanR, spanL, word);
+}
 
 }  // namespace
 
@@ -57,9 +63,12 @@ bool fastSearchFits(const Engine& e, SearchStart start) {
   }
   if (!singleBit(e.headMask) || e.headWord >= tapeWords) return false;
   if (e.spanR > spanCeiling || e.spanL > spanCeiling) return false;
-  // A ring step needs the head on the ring, in the ring phase, with counters a ring run can have.
+  // A ring step needs the head on the ring, in the ring phase, with counters
+  // that say where the ring's 1s lie, as a game's always do.
   if (start == SearchStart::ringStep &&
-      (e.headWord > 1 || e.longTapeMode != 0 || !ringspans::onRing(e.spanR, e.spanL)))
+      (e.headWord > 1 || e.longTapeMode != 0 ||
+       !ringFits(e.Tape[e.headWord], e.Tape[1 - e.headWord], static_cast<uint32_t>(std::countr_zero(e.headMask)),
+                 e.spanR, e.spanL)))
     return false;
   if (e.givenLength > rowLength || e.producedCount > rowLength) return false;
   if (e.choiceTop % frameWords != 0 || e.choiceTop > choiceStackWords) return false;
@@ -68,7 +77,10 @@ bool fastSearchFits(const Engine& e, SearchStart start) {
     uint16_t frameTop = f[frameTopState];
     uint16_t i = f[frameEntryIndex];
     if (frameTop > stateLimit || frameTop % 2 != 0 || i >= stateLimit + 2) return false;
-    if (!singleBit(f[frameHeadMask]) || !ringspans::onRing(f[frameSpanR], f[frameSpanL])) return false;
+    if (!singleBit(f[frameHeadMask]) ||
+        !ringFits(f[frameHeadTapeWord], f[frameOtherTapeWord], static_cast<uint32_t>(std::countr_zero(f[frameHeadMask])),
+                  f[frameSpanR], f[frameSpanL]))
+      return false;
     if (f[frameProducedCount] > rowLength) return false;
     // The frame's entry is defined, at one of the frame's own alternatives.
     if (e.action[i] == undefinedAction) return false;
@@ -98,9 +110,9 @@ ThinkResult fastSearch(Engine& e, KeySource& keys, SearchStart start) {
   switch (start) {
     case SearchStart::ringStep: {
       uint32_t position = longRun.headWord * 16 + static_cast<uint32_t>(std::countr_zero(longRun.headMask));
-      ring.run = RingRegisters{ring::turned(ring::joined(tape[0], tape[1]), position), position,
-                               ringspans::indexOf(longRun.spanR, longRun.spanL), longRun.state, longRun.budget,
-                               longRun.produced, longRun.bit};
+      uint64_t word = 0;
+      ring::unfolded(ring::turned(ring::joined(tape[0], tape[1]), position), longRun.spanR, longRun.spanL, word);
+      ring.run = RingRegisters{word, position, longRun.state, longRun.budget, longRun.produced, longRun.bit};
       ring.held = true;
       ringStart = RingStart::step;
       break;
@@ -165,8 +177,8 @@ handOver:
     uint32_t absolute = ring::absolute(r.ring, r.position);
     tape[0] = static_cast<uint16_t>(absolute);
     tape[1] = static_cast<uint16_t>(absolute >> 16);
-    longRun = LongRegisters{(r.position >> 4) & 1, 1u << (r.position & 15), ringspans::spanROf(r.spans),
-                            ringspans::spanLOf(r.spans), r.state, r.budget, r.produced, r.bit};
+    longRun = LongRegisters{(r.position >> 4) & 1, 1u << (r.position & 15), ring::spanROf(r.ring),
+                            ring::spanLOf(r.ring), r.state, r.budget, r.produced, r.bit};
   }
   table.writeBack(e);
   e.headWord = static_cast<uint16_t>(longRun.headWord);

@@ -18,42 +18,37 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "engine/ring_spans.h"
 #include "engine/ring_word.h"
 
 namespace tmguess {
 
 // One entry in one 32-bit word, so that the two entries of a state come in
 // one 64-bit load and the fields come out of a register:
-//   bits  0..4   turn: 1 for a move R, 31 for L (a rotation of the turned ring
-//                by 31 is one by -1); 0 while undefined
-//   bit   5      flip: 1 when the entry writes the symbol it did not read
-//   bits  8..20  spanRow: ActionCode * ringspans::count, the move's part of the span table
-//   bit  22      the symbol written
+//   bits  0..5   turn: 1 for a move R, 63 for L (ring_word.h); 32 while undefined
+//   bit   6      flip: 1 when the entry writes the symbol it did not read
+//   bit   7      the symbol written
 //   bits 26..31  next state, stored doubled (on top, so one shift takes it out)
-// The low byte can serve as the rotation count as it is, since a rotation
-// of 32 bits uses only the low five bits of its count; and the whole word
-// can be added to the head's position, since only position mod 32 counts
-// and all bits above the turn add multiples of 32. An undefined entry
-// moves nothing, flips nothing, and its spanRow is
-// ringspans::undefinedRow * count.
+// The word can serve as the rotation count as it is, since a rotation of 64
+// bits uses only the low six bits of its count; and it can be added to the
+// head's position, since only position mod 32 counts and all bits above the
+// turn add multiples of 32. An undefined entry flips the head's cell to 1,
+// whatever it read, and turns the word half round, so its step sets bit 32
+// as the span limit does, and the step loop needs no test of its own for it.
 struct PackedEntry {
   uint32_t word;
 
-  uint32_t turn() const { return word & 31; }
-  int delta() const { return turn() == ring::turnRight ? 1 : -1; }  // of a defined entry
-  uint32_t flip() const { return (word >> 5) & 1; }
-  uint32_t spanRow() const { return (word >> 8) & 0x1FFF; }
-  uint32_t write() const { return (word >> 22) & 1; }
+  uint32_t turn() const { return word & 63; }
+  bool defined() const { return turn() != undefinedTurn; }
+  int delta() const { return turn() == ring::turnRight ? 1 : turn() == ring::turnLeft ? -1 : 0; }  // 0 when undefined
+  uint32_t flip() const { return (word >> 6) & 1; }
+  uint32_t write() const { return (word >> 7) & 1; }
   uint32_t nextState() const { return word >> 26; }
-  bool defined() const { return turn() != 0; }
 
-  static constexpr PackedEntry of(uint32_t turn, uint32_t flip, uint32_t spanRow, uint32_t nextState, uint32_t write) {
-    return PackedEntry{turn | flip << 5 | spanRow << 8 | write << 22 | nextState << 26};
+  static constexpr uint32_t undefinedTurn = 32;
+  static constexpr PackedEntry of(uint32_t turn, uint32_t flip, uint32_t nextState, uint32_t write) {
+    return PackedEntry{turn | flip << 6 | write << 7 | nextState << 26};
   }
 };
-
-static_assert(ringspans::count * (ringspans::undefinedRow + 1) <= 0x2000, "spanRow has 13 bits");
 
 // The first and the last alternative a frame offers, and where the fresh
 // state begins, for a frame pushed while topState was frameTop.
@@ -169,15 +164,13 @@ class PackedTable {
   // decode[symbol read][k]; every k past the last alternative stays undefined.
   static constexpr std::array<std::array<PackedEntry, 256>, 2> decode = [] {
     std::array<std::array<PackedEntry, 256>, 2> d{};
-    for (auto& forRead : d)
-      for (PackedEntry& entry : forRead)
-        entry = PackedEntry::of(0, 0, ringspans::undefinedRow * ringspans::count, 0, 0);
+    for (uint32_t read = 0; read < 2; ++read)
+      for (PackedEntry& entry : d[read]) entry = PackedEntry::of(PackedEntry::undefinedTurn, 1 - read, 0, 0);
     for (uint32_t read = 0; read < 2; ++read) {
       for (uint32_t k = 0; k < alternativesInTable; ++k) {
         uint32_t action = k & 3;
         uint32_t write = action & 1;
-        d[read][k] = PackedEntry::of(action < 2 ? ring::turnRight : ring::turnLeft, write ^ read,
-                                     action * ringspans::count, (k >> 2) * 2, write);
+        d[read][k] = PackedEntry::of(action < 2 ? ring::turnRight : ring::turnLeft, write ^ read, (k >> 2) * 2, write);
       }
     }
     return d;

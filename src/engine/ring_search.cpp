@@ -4,7 +4,6 @@
 // ring_search.h; the comments say where the form differs.
 #include "engine/ring_search.h"
 
-#include "engine/ring_spans.h"
 #include "engine/ring_word.h"
 
 namespace tmguess {
@@ -19,14 +18,18 @@ bool lastRunOfSearch(const PackedTable& table, const FastFrame* frames, uint32_t
   return true;
 }
 
+// The bit of a ring word (ring_word.h) that holds the cell at absolute
+// position `cell`, seen from the head at `position`; both positions are
+// counted in moves, so their difference is the cell's distance from the head.
+uint64_t cellBit(uint32_t cell, uint32_t position) { return uint64_t{1} << ((cell - position) & 63); }
+
 }  // namespace
 
 RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, FastFrames& frames,
                      const ExpectedDigits& expected, Engine& e) {
   const uint32_t stateLimit = e.stateLimit;
-  uint32_t ring = phase.run.ring;
+  uint64_t ring = phase.run.ring;
   uint32_t position = phase.run.position;
-  uint32_t spans = phase.run.spans;
   uint32_t state = phase.run.state;
   uint32_t budget = phase.run.budget;
   // producedCount, as the record of its position in the given digits.
@@ -34,9 +37,22 @@ RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, Fast
   uint32_t bit = phase.run.bit;
   PackedEntry x = phase.entry;
   FastFrame* const stack = frames.data();
+  ResumePoint* const resume = frames.resumePoints();
   uint32_t depth = frames.depth();
   uint32_t topState = phase.topState;
   bool waysOutKnown = phase.waysOutKnown;
+  // The cell where a paired run and its twin differ (pairedCarryOut).
+  uint32_t twinCell = 0;
+  // Where the twin's head stands when this run's head stands at `p`: the
+  // twin starts from the frame, with the head's word as word 0, while this
+  // run may have started before the push, with the head in word 1.
+  auto twinPosition = [&](uint32_t p) { return p - twinCell + (twinCell & 15); };
+  auto skipTwin = [&] {
+    const FastFrame& f = stack[depth - 1];
+    table.advance(f.entry, f.freshFirst, f.last, f.frameTop, topState);
+    ring ^= cellBit(twinCell, position);
+    position = twinPosition(position);
+  };
   RingEnd end;
 
   switch (start) {
@@ -64,22 +80,21 @@ carryOut:
     const uint32_t readNow = ring & 1;
     // The cell the move brings under the head is not the one written, so
     // the next read need not wait for the write: it is bit 1 of the ring
-    // for a move R, bit 31 for a move L.
-    const uint32_t turn = x.word;  // only its low five bits count, see packed_table.h
-    const uint32_t readNext = (ring >> (turn & 31)) & 1;
-    const uint32_t movedSpans = ringspans::table[x.spanRow() + spans];
-    if (movedSpans & ringspans::notMoved) [[unlikely]] {
-      // An undefined entry (which moves nothing), or the span limit.
+    // for a move R, bit 63 for a move L.
+    const uint32_t turn = x.word;  // only its low six bits count, see packed_table.h
+    const uint32_t readNext = (ring >> (turn & 63)) & 1;
+    const uint64_t movedRing = ring::moved(ring ^ x.flip(), turn);
+    if (movedRing & ring::oppositeBit) [[unlikely]] {
+      // An undefined entry, or the span limit.
       bit = readNow;
       if (!x.defined()) goto pushChoice;
-      ring = ring::moved(ring ^ x.flip(), turn);
+      ring = movedRing;
       position += turn;
       end = RingEnd::spanLimit;
       goto done;
     }
-    ring = ring::moved(ring ^ x.flip(), turn);
+    ring = movedRing;
     position += turn;
-    spans = movedSpans;
     state = x.nextState();
     if (state == 0) [[unlikely]] {
       // An output event: a match counts and grows the budget (grownBudget).
@@ -107,13 +122,12 @@ pushChoice:
   // with it.
   {
     uint32_t i = state + bit;
-    frames.push(e, depth++, i, topState, stateLimit,
-                RingRun{ring, position, spans, budget, expected.positionOf(next)});
+    frames.push(e, depth++, i, topState, stateLimit, RingRun{ring, position, budget, expected.positionOf(next)});
     waysOutKnown = false;
     table.define(i);
     x = table[i];
   }
-  goto carryOut;
+  goto pairedCarryOut;
 
 unmatchedOutput:
   if (expected.isPrognosis(expected.positionOf(next))) {
@@ -155,21 +169,115 @@ backtrack:
       }
       if (!phase.waysOut.open(x.nextState(), f.budget) && !lastRunOfSearch(table, stack, depth)) continue;
     }
+    phase.held = true;
+    const ResumePoint& r = resume[depth - 1];
+    if (r.alternative == table.alternative(i)) {
+      // The run of the alternative before went the same way up to here.
+      ring = r.ring;
+      position = r.position;
+      budget = r.budget;
+      next = expected.at(r.produced);
+      state = r.state;
+      goto step;
+    }
     // Restore the run saved in the frame: the symbol and state that met the
-    // entry, with the head's word as word 0.
+    // entry.
     ring = f.ring;
     position = f.position;
-    spans = f.spans;
     budget = f.budget;
     next = expected.at(f.produced);
     bit = i & 1;
     state = i - bit;
-    phase.held = true;
+    if ((table.alternative(i) & 1) == 0) goto pairedCarryOut;
     goto carryOut;
   }
 
+pairedCarryOut:
+  // The run of a frame's alternative that writes 0, and that of the next
+  // one, its twin, which writes 1 and moves to the same state the same way,
+  // differ in nothing but the cell their first step writes until the head
+  // comes back to that cell, or comes 32 cells away from it (where the
+  // twin's ring word has bit 32 set), or the frame's entry is used again:
+  // up to there both make the same reads, outputs and budgets. So this run
+  // is watched for these three. If it ends, by a mismatch or the budget,
+  // before any of them, the twin ends the same way and is not made. If one
+  // of them comes first, the twin's run at that step is saved in the frame's
+  // ResumePoint and later starts from there rather than from the frame.
+  // Either way the twin's run is the one the single operations would make.
+  {
+    const uint32_t pairEntry = state + bit;
+    twinCell = position;
+    // The entry each step carries out; the first step's is the frame's own.
+    uint32_t entryNow = tableSize;
+    auto saveTwin = [&] {
+      resume[depth - 1] = ResumePoint{ring ^ cellBit(twinCell, position),
+                                      static_cast<uint16_t>(budget + 1),  // before this step's unit
+                                      static_cast<uint16_t>(expected.positionOf(next)),
+                                      static_cast<uint8_t>(twinPosition(position) & 31),
+                                      static_cast<uint8_t>(state),
+                                      static_cast<uint8_t>(table.alternative(pairEntry) + 1)};
+    };
+    for (;;) {
+      const uint32_t readNow = ring & 1;
+      const uint32_t turn = x.word;
+      const uint32_t readNext = (ring >> (turn & 63)) & 1;
+      const uint64_t movedRing = ring::moved(ring ^ x.flip(), turn);
+      if ((movedRing & ring::oppositeBit) | (((position + turn - twinCell) & 31) == 0) | (entryNow == pairEntry))
+          [[unlikely]] {
+        // The two part in this step, or it is a choice point or the span
+        // limit; in the first step that can only be the limit, which the
+        // twin meets as well.
+        if (entryNow != tableSize) saveTwin();
+        goto carryOut;
+      }
+      ring = movedRing;
+      position += turn;
+      state = x.nextState();
+      if (state == 0) [[unlikely]] {
+        if (next->digit != readNow) {
+          bit = readNow;
+          if (expected.isPrognosis(expected.positionOf(next))) {
+            end = RingEnd::prognosis;
+            goto done;
+          }
+          // This run's mismatch may call for a poll; the twin is then made
+          // as any run is.
+          if ((phase.pollCounter++ & 2047) == 0) {
+            end = RingEnd::pollDue;
+            goto done;
+          }
+          goto twinUnmatched;
+        }
+        budget += next->growth;
+        budget = budget < budgetCeiling ? budget : budgetCeiling;
+        ++next;
+      }
+      entryNow = state + readNext;
+      x = table.lookUp(state, readNext);
+      if (budget == 0) [[unlikely]] {
+        bit = readNow;
+        goto twinExhausted;
+      }
+      --budget;
+    }
+  }
+
+twinUnmatched:
+  // The twin ends as this run did, its own cell aside. Its run counts as
+  // made, mismatch and all.
+  skipTwin();
+  if ((phase.pollCounter++ & 2047) == 0) {
+    end = RingEnd::pollDue;
+    goto done;
+  }
+  goto backtrack;
+
+twinExhausted:
+  skipTwin();
+  goto backtrack;
+
 done:
-  phase.run = RingRegisters{ring, position, spans, state, budget, expected.positionOf(next), bit};
+  phase.run = RingRegisters{ring, position, state, budget, expected.positionOf(next), bit};
   phase.entry = x;
   phase.topState = topState;
   phase.waysOutKnown = waysOutKnown;

@@ -16,9 +16,8 @@ namespace tmguess {
 
 // A ring-phase run's registers.
 struct RingRegisters {
-  uint32_t ring;      // turned ring word (ring_word.h)
+  uint64_t ring;      // the tape, a word of ring_word.h
   uint32_t position;  // the head's absolute position; only position mod 32 counts
-  uint32_t spans;     // span counters as a ringspans index
   uint32_t state;     // currentState
   uint32_t budget;    // stepBudget
   uint32_t produced;  // producedCount
@@ -50,7 +49,7 @@ enum class RingStart {
 enum class RingEnd {
   pollDue,    // a ring mismatch whose count calls for a Ctrl-C poll (pollCounter already counts it)
   prognosis,  // an output at or beyond givenLength
-  spanLimit,  // the move of `entry` reached the ring's span limit; spans and state not yet updated
+  spanLimit,  // the move of `entry` reached the ring's span limit; `run` holds the tape after it, state not yet updated
   exhausted,  // no choice point left; `run` is the last run as it ended
 };
 
