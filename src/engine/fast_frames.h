@@ -31,9 +31,10 @@ struct FastFrame {
   uint8_t frameTop;    // topState when the entry was met
   uint8_t freshFirst;  // the entry's alternatives (packed_table.h)
   uint8_t last;
+  uint8_t alternative;  // the alternative the entry has now (packed_table.h)
 
   FastFrame() = default;
-  FastFrame(const RingRun& run, uint32_t i, uint32_t top, uint32_t stateLimit)
+  FastFrame(const RingRun& run, uint32_t i, uint32_t top, uint32_t stateLimit, uint32_t k)
       : ring(run.ring),
         budget(static_cast<uint16_t>(run.budget)),
         produced(static_cast<uint16_t>(run.produced)),
@@ -41,7 +42,8 @@ struct FastFrame {
         entry(static_cast<uint8_t>(i)),
         frameTop(static_cast<uint8_t>(top)),
         freshFirst(static_cast<uint8_t>(Alternatives(top, stateLimit).freshFirst)),
-        last(static_cast<uint8_t>(Alternatives(top, stateLimit).last)) {}
+        last(static_cast<uint8_t>(Alternatives(top, stateLimit).last)),
+        alternative(static_cast<uint8_t>(k)) {}
 };
 
 // Where the run of a frame's next alternative can start instead of at the
@@ -69,8 +71,9 @@ class FastFrames {
       uint64_t word = 0;
       ring::unfolded(ring::turned(ring::joined(f[frameHeadTapeWord], f[frameOtherTapeWord]), bitInWord),
                      f[frameSpanR], f[frameSpanL], word);
-      frames_[n] = FastFrame(RingRun{word, bitInWord, f[frameStepBudget], f[frameProducedCount]}, f[frameEntryIndex],
-                             f[frameTopState], stateLimit);
+      const uint16_t i = f[frameEntryIndex];
+      frames_[n] = FastFrame(RingRun{word, bitInWord, f[frameStepBudget], f[frameProducedCount]}, i, f[frameTopState],
+                             stateLimit, 2u * e.nextState[i] + e.action[i]);
     }
   }
 
@@ -82,14 +85,14 @@ class FastFrames {
   void setDepth(uint32_t depth) { depth_ = depth; }
   uint32_t choiceTop() const { return depth_ * frameWords; }
 
-  // Pushes the frame for entry i above `depth` frames, into the Engine's
-  // ChoiceStack words too.
+  // Pushes the frame for entry i, at its first alternative, above `depth`
+  // frames, into the Engine's ChoiceStack words too.
   void push(Engine& e, uint32_t depth, uint32_t i, uint32_t topState, uint32_t stateLimit, const RingRun& run) {
     uint32_t bitInWord = run.position & 15;
     uint32_t fromHead = ring::fromHeadWord(run.ring, run.position);
     // The turned ring is the same seen from either word; only the position
     // changes, to the head's bit in word 0.
-    frames_[depth] = FastFrame(RingRun{run.ring, bitInWord, run.budget, run.produced}, i, topState, stateLimit);
+    frames_[depth] = FastFrame(RingRun{run.ring, bitInWord, run.budget, run.produced}, i, topState, stateLimit, 0);
     resume_[depth].alternative = ResumePoint::none;
     uint16_t* f = e.ChoiceStack + depth * frameWords;
     f[frameTopState] = static_cast<uint16_t>(topState);

@@ -97,19 +97,17 @@ class PackedTable {
   // A choice point met entry i: its first alternative, 0R0.
   void define(uint32_t i) { set(i, 0); }
 
-  // The next alternative of a frame's entry; false when it had none left:
-  // the entry is undefined again. topState follows a fresh state in and out.
-  bool advance(uint32_t i, uint32_t freshFirst, uint32_t last, uint32_t frameTop, uint32_t& topState) {
-    const uint32_t k = alternative_[i];
-    if (k >= last) {
-      lastNext_[i] = static_cast<uint16_t>((k >> 2) * 2);
-      set(i, undefined);
-      topState = frameTop;
-      return false;
-    }
-    if (k + 1 == freshFirst) topState = frameTop + 2;
-    set(i, static_cast<uint8_t>(k + 1));
-    return true;
+  // Entry i takes alternative k, one its frame offers.
+  PackedEntry choose(uint32_t i, uint32_t k) {
+    set(i, static_cast<uint8_t>(k));
+    return decode[i & 1][k];
+  }
+
+  // Entry i, whose frame had no alternative left after k, is undefined
+  // again, keeping the next state of k.
+  void withdraw(uint32_t i, uint32_t k) {
+    lastNext_[i] = static_cast<uint16_t>((k >> 2) * 2);
+    set(i, undefined);
   }
 
   // Which states have a way out of the table within k steps: a path that

@@ -12,9 +12,9 @@ namespace {
 
 // Whether every frame is at its last alternative, so that the run now
 // starting is the last one of the search.
-bool lastRunOfSearch(const PackedTable& table, const FastFrame* frames, uint32_t depth) {
+bool lastRunOfSearch(const FastFrame* frames, uint32_t depth) {
   for (uint32_t n = 0; n < depth; ++n)
-    if (table.alternative(frames[n].entry) < frames[n].last) return false;
+    if (frames[n].alternative < frames[n].last) return false;
   return true;
 }
 
@@ -48,8 +48,8 @@ RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, Fast
   // run may have started before the push, with the head in word 1.
   auto twinPosition = [&](uint32_t p) { return p - twinCell + (twinCell & 15); };
   auto skipTwin = [&] {
-    const FastFrame& f = stack[depth - 1];
-    table.advance(f.entry, f.freshFirst, f.last, f.frameTop, topState);
+    FastFrame& f = stack[depth - 1];
+    table.choose(f.entry, ++f.alternative);
     ring ^= cellBit(twinCell, position);
     position = twinPosition(position);
   };
@@ -148,14 +148,21 @@ backtrack:
       end = RingEnd::exhausted;
       goto done;
     }
-    const FastFrame& f = stack[depth - 1];
+    FastFrame& f = stack[depth - 1];
     const uint32_t i = f.entry;
-    if (!table.advance(i, f.freshFirst, f.last, f.frameTop, topState)) {
+    const uint32_t k = f.alternative + 1u;
+    if (k > f.last) {
+      // No alternative left: the entry is undefined again, and a fresh
+      // state it brought in goes with it.
+      table.withdraw(i, k - 1);
+      topState = f.frameTop;
       --depth;
       waysOutKnown = false;
       continue;
     }
-    x = table[i];
+    f.alternative = static_cast<uint8_t>(k);
+    if (k == f.freshFirst) topState = f.frameTop + 2;
+    x = table.choose(i, k);
     if (x.nextState() != 0) {
       // A run that starts in a state from which the table offers no way to
       // state 0 nor to an undefined entry within its budget can neither
@@ -167,11 +174,11 @@ backtrack:
         table.findWaysOut(i, stateLimit, phase.waysOut);
         waysOutKnown = true;
       }
-      if (!phase.waysOut.open(x.nextState(), f.budget) && !lastRunOfSearch(table, stack, depth)) continue;
+      if (!phase.waysOut.open(x.nextState(), f.budget) && !lastRunOfSearch(stack, depth)) continue;
     }
     phase.held = true;
     const ResumePoint& r = resume[depth - 1];
-    if (r.alternative == table.alternative(i)) {
+    if (r.alternative == k) {
       // The run of the alternative before went the same way up to here.
       ring = r.ring;
       position = r.position;
@@ -188,7 +195,7 @@ backtrack:
     next = expected.at(f.produced);
     bit = i & 1;
     state = i - bit;
-    if ((table.alternative(i) & 1) == 0) goto pairedCarryOut;
+    if ((k & 1) == 0) goto pairedCarryOut;
     goto carryOut;
   }
 
@@ -215,7 +222,7 @@ pairedCarryOut:
                                       static_cast<uint16_t>(expected.positionOf(next)),
                                       static_cast<uint8_t>(twinPosition(position) & 31),
                                       static_cast<uint8_t>(state),
-                                      static_cast<uint8_t>(table.alternative(pairEntry) + 1)};
+                                      static_cast<uint8_t>(stack[depth - 1].alternative + 1)};
     };
     for (;;) {
       const uint32_t readNow = ring & 1;
