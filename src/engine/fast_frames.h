@@ -65,6 +65,7 @@ class FastFrames {
   // span counters (fastSearchFits sees to it).
   FastFrames(const Engine& e, uint32_t stateLimit) : depth_(e.choiceTop / frameWords) {
     for (ResumePoint& r : resume_) r.alternative = ResumePoint::none;
+    for (bool& known : waysOutKnown_) known = false;
     for (uint32_t n = 0; n < depth_; ++n) {
       const uint16_t* f = e.ChoiceStack + n * frameWords;
       uint32_t bitInWord = static_cast<uint32_t>(std::countr_zero(f[frameHeadMask]));
@@ -81,6 +82,16 @@ class FastFrames {
   // while it runs and sets it back when it returns.
   FastFrame* data() { return frames_; }
   ResumePoint* resumePoints() { return resume_; }
+  // The ways out of the table for the runs of frame n (PackedTable::findWaysOut),
+  // worked out when first asked for. They stay the same while the frame lives:
+  // the frames below keep their alternatives, and every entry above is undefined.
+  const WaysOut& waysOut(uint32_t n, const PackedTable& table, uint32_t stateLimit) {
+    if (!waysOutKnown_[n]) {
+      table.findWaysOut(frames_[n].entry, stateLimit, waysOut_[n]);
+      waysOutKnown_[n] = true;
+    }
+    return waysOut_[n];
+  }
   uint32_t depth() const { return depth_; }
   void setDepth(uint32_t depth) { depth_ = depth; }
   uint32_t choiceTop() const { return depth_ * frameWords; }
@@ -94,6 +105,7 @@ class FastFrames {
     // changes, to the head's bit in word 0.
     frames_[depth] = FastFrame(RingRun{run.ring, bitInWord, run.budget, run.produced}, i, topState, stateLimit, 0);
     resume_[depth].alternative = ResumePoint::none;
+    waysOutKnown_[depth] = false;
     uint16_t* f = e.ChoiceStack + depth * frameWords;
     f[frameTopState] = static_cast<uint16_t>(topState);
     f[frameEntryIndex] = static_cast<uint16_t>(i);
@@ -110,6 +122,8 @@ class FastFrames {
   uint32_t depth_;
   FastFrame frames_[choiceStackWords / frameWords];
   ResumePoint resume_[choiceStackWords / frameWords];  // one per frame, for its next alternative
+  WaysOut waysOut_[choiceStackWords / frameWords];
+  bool waysOutKnown_[choiceStackWords / frameWords];
 };
 
 }  // namespace tmguess

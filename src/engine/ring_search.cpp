@@ -40,7 +40,6 @@ RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, Fast
   ResumePoint* const resume = frames.resumePoints();
   uint32_t depth = frames.depth();
   uint32_t topState = phase.topState;
-  bool waysOutKnown = phase.waysOutKnown;
   // The cell where a paired run and its twin differ (pairedCarryOut).
   uint32_t twinCell = 0;
   // Where the twin's head stands when this run's head stands at `p`: the
@@ -118,12 +117,10 @@ carryOut:
 
 pushChoice:
   // A choice point: save the run before anything is written and try the
-  // entry's first alternative. The top frame changes, and its ways out
-  // with it.
+  // entry's first alternative.
   {
     uint32_t i = state + bit;
     frames.push(e, depth++, i, topState, stateLimit, RingRun{ring, position, budget, expected.positionOf(next)});
-    waysOutKnown = false;
     table.define(i);
     x = table[i];
   }
@@ -157,7 +154,6 @@ backtrack:
       table.withdraw(i, k - 1);
       topState = f.frameTop;
       --depth;
-      waysOutKnown = false;
       continue;
     }
     f.alternative = static_cast<uint8_t>(k);
@@ -170,11 +166,8 @@ backtrack:
       // long tape, and leaves nothing that the next restore does not
       // overwrite. Unless it is the last run of the search, whose registers
       // stay, it need not be made.
-      if (!waysOutKnown) {
-        table.findWaysOut(i, stateLimit, phase.waysOut);
-        waysOutKnown = true;
-      }
-      if (!phase.waysOut.open(x.nextState(), f.budget) && !lastRunOfSearch(stack, depth)) continue;
+      if (!frames.waysOut(depth - 1, table, stateLimit).open(x.nextState(), f.budget) && !lastRunOfSearch(stack, depth))
+        continue;
     }
     phase.held = true;
     const ResumePoint& r = resume[depth - 1];
@@ -287,7 +280,6 @@ done:
   phase.run = RingRegisters{ring, position, state, budget, expected.positionOf(next), bit};
   phase.entry = x;
   phase.topState = topState;
-  phase.waysOutKnown = waysOutKnown;
   frames.setDepth(depth);
   return end;
 }

@@ -34,10 +34,6 @@ struct RingPhase {
   PackedEntry entry{};  // carryOut: the entry to carry out; spanLimit: the entry whose move reached it
   uint32_t topState = 0;
   uint16_t pollCounter = 0;
-  // Which states have a way out of the table within k steps, leaving the
-  // top frame's entry aside (packed_table.h); worked out once per top frame.
-  WaysOut waysOut;
-  bool waysOutKnown = false;
 };
 
 enum class RingStart {
