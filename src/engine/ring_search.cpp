@@ -4,6 +4,7 @@
 // ring_search.h; the comments say where the form differs.
 #include "engine/ring_search.h"
 
+#include "engine/ring_cycles.h"
 #include "engine/ring_word.h"
 
 namespace tmguess {
@@ -40,6 +41,7 @@ RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, Fast
   ResumePoint* const resume = frames.resumePoints();
   uint32_t depth = frames.depth();
   uint32_t topState = phase.topState;
+  CycleWatch watch;
   // The cell where a paired run and its twin differ (pairedCarryOut).
   uint32_t twinCell = 0;
   // Where the twin's head stands when this run's head stands at `p`: the
@@ -74,7 +76,9 @@ step:
 carryOut:
   // Carry out entry x, then step on until the run needs more than an
   // ordinary step. At the top of each round the head stands on the cell the
-  // step read, which has not been written yet: ring & 1 is readBit.
+  // step read, which has not been written yet: ring & 1 is readBit. Matched
+  // outputs are watched for a cycle (ring_cycles.h).
+  watch.arm();
   for (;;) {
     const uint32_t readNow = ring & 1;
     // The cell the move brings under the head is not the one written, so
@@ -104,6 +108,10 @@ carryOut:
       budget += next->growth;
       budget = budget < budgetCeiling ? budget : budgetCeiling;
       ++next;
+      if (watch.repeats(ring)) [[unlikely]] {
+        passCycles(ring, position, budget, next, table);
+        watch.disarm();
+      }
     }
     // The next step: both entries of the new state are at hand, the read
     // picks one.
