@@ -95,6 +95,13 @@ class FastFrames {
   uint32_t depth() const { return depth_; }
   void setDepth(uint32_t depth) { depth_ = depth; }
   uint32_t choiceTop() const { return depth_ * frameWords; }
+  // Whether the first `depth` frames are all at their last alternative: the
+  // run now going is then the last one of the search.
+  static bool allAtLast(const FastFrame* frames, uint32_t depth) {
+    for (uint32_t n = 0; n < depth; ++n)
+      if (frames[n].alternative < frames[n].last) return false;
+    return true;
+  }
 
   // Pushes the frame for entry i, at its first alternative, above `depth`
   // frames, into the Engine's ChoiceStack words too.

@@ -162,7 +162,8 @@ ringPhase:
   }
 
 longTape:
-  if (stepOnLongTape(longRun, outputFirst, tape, table, expected) == LongEnd::prognosis) {
+  if (stepOnLongTape(longRun, outputFirst, !FastFrames::allAtLast(frames.data(), frames.depth()), tape, table,
+                     expected) == LongEnd::prognosis) {
     result = ThinkResult::prognosis;
     goto handOver;
   }

@@ -11,6 +11,8 @@
 
 #include <bit>
 
+#include "engine/long_cycles.h"
+
 namespace tmguess {
 
 namespace {
@@ -38,6 +40,9 @@ class Window {
     load(q);
   }
 
+  // The window placed afresh around cell q, the Tape being as it should.
+  void moveTo(uint32_t q) { load(q); }
+
   void store() const {
     for (uint32_t k = 0; k < 4; ++k) tape_[wordOf(base / 16 + k)] = static_cast<uint16_t>(bits >> (16 * k));
   }
@@ -55,7 +60,19 @@ class Window {
 
 }  // namespace
 
-LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, uint16_t* tape, const PackedTable& table,
+// Watches a run at its matched outputs for a pattern of long_cycles.h:
+// the 16 cells up to the head, with no 1 on its other side, compared with
+// those at a checkpoint taken after 1, 2, 4, 8, ... matched outputs.
+struct PatternWatch {
+  static constexpr uint32_t none = 0x10000;  // no 16 cells are this
+  uint32_t cells = none;    // at the checkpoint
+  uint32_t cell = 0;        // the head's cell at the checkpoint
+  uint32_t produced = 0;    // producedCount at the checkpoint
+  uint32_t countdown = 1;   // matched outputs until the next checkpoint
+  uint32_t span = 1;
+};
+
+LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, bool mayPass, uint16_t* tape, const PackedTable& table,
                        const ExpectedDigits& expected) {
   constexpr uint32_t spanLimit = 1279;
   Window window(tape, (tapeWords - 1 - run.headWord) * 16 + static_cast<uint32_t>(std::countr_zero(run.headMask)));
@@ -66,6 +83,39 @@ LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, uint16_t* tape, con
   uint32_t produced = run.produced;
   uint32_t bit = run.bit;
   LongEnd end = LongEnd::failed;
+  PatternWatch watch;
+  // At a matched output with spanL 0 (leftward false) or spanR 0.
+  auto watchForPattern = [&](bool leftward) {
+    // The 16 cells up to the head on the side the 1s lie on, marked with
+    // the side.
+    uint32_t here = PatternWatch::none;
+    if (!leftward && window.offset >= 15)
+      here = static_cast<uint32_t>(window.bits >> (window.offset - 15)) & 0xFFFF;
+    else if (leftward && window.offset <= 48)
+      here = (static_cast<uint32_t>(window.bits >> window.offset) & 0xFFFF) | 0x20000;
+    const uint32_t cell = window.cell();
+    if (here == watch.cells && here != PatternWatch::none && cell != watch.cell) {
+      window.store();
+      LongCycleRun pass{cell, leftward ? spanL : spanR, budget, expected.at(produced)};
+      if (passLongCycles(pass, leftward, produced - watch.produced, tape, table)) {
+        (leftward ? spanL : spanR) = pass.behind;
+        budget = pass.budget;
+        produced = expected.positionOf(pass.next);
+        window.moveTo(pass.cell);
+        watch.countdown = ~0u;  // the run ends within the next turn
+        watch.cells = PatternWatch::none;
+        return;
+      }
+      watch.cells = PatternWatch::none;  // not one; wait for the next checkpoint
+    }
+    if (--watch.countdown == 0) {
+      watch.cells = here;
+      watch.cell = cell;
+      watch.produced = produced;
+      watch.span *= 2;
+      watch.countdown = watch.span;
+    }
+  };
 
   if (outputFirst) goto output;
   for (;;) {
@@ -106,6 +156,7 @@ LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, uint16_t* tape, con
     }
     ++produced;
     budget = grownBudget(static_cast<uint16_t>(budget), static_cast<uint16_t>(produced));
+    if (mayPass && (spanL == 0 || spanR == 0)) watchForPattern(spanL != 0);
   }
 
 done:

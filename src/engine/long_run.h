@@ -29,7 +29,9 @@ enum class LongEnd {
 // Makes long-tape steps (longStep of long_tape.cpp, with the output events
 // of prognosis.cpp) from the run in `run`, or first only the output event of
 // the step that entered the long tape when outputFirst, until one of the ends.
-LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, uint16_t* tape, const PackedTable& table,
+// mayPass: the run's tape is of no use once it fails (it is not the last run
+// of the search), so turns of a pattern may be passed over (long_cycles.h).
+LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, bool mayPass, uint16_t* tape, const PackedTable& table,
                        const ExpectedDigits& expected);
 
 }  // namespace tmguess

@@ -11,14 +11,6 @@ namespace tmguess {
 
 namespace {
 
-// Whether every frame is at its last alternative, so that the run now
-// starting is the last one of the search.
-bool lastRunOfSearch(const FastFrame* frames, uint32_t depth) {
-  for (uint32_t n = 0; n < depth; ++n)
-    if (frames[n].alternative < frames[n].last) return false;
-  return true;
-}
-
 // The bit of a ring word (ring_word.h) that holds the cell at absolute
 // position `cell`, seen from the head at `position`; both positions are
 // counted in moves, so their difference is the cell's distance from the head.
@@ -174,7 +166,7 @@ backtrack:
       // long tape, and leaves nothing that the next restore does not
       // overwrite. Unless it is the last run of the search, whose registers
       // stay, it need not be made.
-      if (!frames.waysOut(depth - 1, table, stateLimit).open(x.nextState(), f.budget) && !lastRunOfSearch(stack, depth))
+      if (!frames.waysOut(depth - 1, table, stateLimit).open(x.nextState(), f.budget) && !FastFrames::allAtLast(stack, depth))
         continue;
     }
     phase.held = true;
