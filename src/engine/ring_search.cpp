@@ -121,6 +121,19 @@ pushChoice:
   {
     uint32_t i = state + bit;
     frames.push(e, depth++, i, topState, stateLimit, RingRun{ring, position, budget, expected.positionOf(next)});
+    // The first four alternatives (0R0, 1R0, 0L0, 1L0) all output the
+    // symbol just read at the same position, each in its first step. When
+    // that is a mismatch, on the ring (no move leaves a 1 32 cells behind)
+    // and with no poll due among the four, they are counted as made.
+    constexpr uint64_t leftBehind = uint64_t{1} << 33 | uint64_t{1} << 31;
+    const uint16_t polls = phase.pollCounter;
+    if (next->digit != bit && !expected.isPrognosis(expected.positionOf(next)) && (ring & leftBehind) == 0 &&
+        (polls & 2047) != 0 && ((polls + 3) & 2047) >= 3) {
+      phase.pollCounter = static_cast<uint16_t>(polls + 4);
+      stack[depth - 1].alternative = 3;
+      table.choose(i, 3);
+      goto backtrack;
+    }
     table.define(i);
     x = table[i];
   }
