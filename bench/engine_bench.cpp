@@ -6,9 +6,11 @@
 // Each workload runs as reference/<workload> and fast/<workload>. Both report
 // the steps the reference makes for it (ring and long-tape steps that use a
 // unit of budget), so steps/s compares like with like. At the end a table
-// gives the ratio of the median (or single) times per workload.
+// gives the ratio of the median (or single) times per workload, and that of
+// the fastest runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -135,22 +137,32 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
       bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.error_occurred || !(single || median)) continue;
+      bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+      if (run.error_occurred || !(single || median || fastest)) continue;
       const std::string& name = run.run_name.function_name;
       size_t slash = name.find('/');
-      seconds_[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedRealTime() / unitsPerSecond(run);
+      double seconds = run.GetAdjustedRealTime() / unitsPerSecond(run);
+      auto& times = seconds_[name.substr(slash + 1)];
+      if (!fastest) times[name.substr(0, slash)] = seconds;
+      if (fastest || single) times[name.substr(0, slash) + " min"] = seconds;
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-58s %12s %12s %8s\n", "workload", "reference s", "fast s", "ratio");
+    // The ratio of the medians, and of the fastest runs, which a busy
+    // machine disturbs less.
+    std::printf("\n%-58s %12s %12s %8s %10s\n", "workload", "reference s", "fast s", "ratio", "fastest");
     for (const auto& [workload, times] : seconds_) {
       auto r = times.find("reference");
       auto f = times.find("fast");
+      auto rMin = times.find("reference min");
+      auto fMin = times.find("fast min");
       if (r == times.end() || f == times.end()) continue;
-      std::printf("%-58s %12.3f %12.3f %7.1fx\n", workload.c_str(), r->second, f->second, r->second / f->second);
+      std::printf("%-58s %12.3f %12.3f %7.1fx", workload.c_str(), r->second, f->second, r->second / f->second);
+      if (rMin != times.end() && fMin != times.end()) std::printf(" %9.1fx", rMin->second / fMin->second);
+      std::printf("\n");
     }
   }
 
@@ -172,8 +184,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   for (const Workload& w : workloads) {
     std::string name = nameOf(w) + " (" + w.note + ")";
-    benchmark::RegisterBenchmark(("reference/" + name).c_str(), referenceBench, w)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("fast/" + name).c_str(), fastBench, w)->Unit(benchmark::kMillisecond);
+    for (auto* bench : {benchmark::RegisterBenchmark(("reference/" + name).c_str(), referenceBench, w),
+                        benchmark::RegisterBenchmark(("fast/" + name).c_str(), fastBench, w)})
+      bench->Unit(benchmark::kMillisecond)->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+      });
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
