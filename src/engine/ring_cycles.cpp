@@ -12,13 +12,18 @@ constexpr uint32_t mostSteps = 4096;   // per turn
 
 }  // namespace
 
-void passCycles(uint64_t tape, uint32_t& position, uint32_t& budget, const ExpectedDigit*& next,
+void passCycles(uint64_t tape, uint32_t outputs, uint32_t& position, uint32_t& budget, const ExpectedDigit*& next,
                 const PackedTable& table) {
+  // The digits of those outputs come again in the next turn; where the Row
+  // goes on otherwise, no whole turn is left to pass over.
+  for (uint32_t k = 0; k < outputs; ++k)
+    if (next[k].digit != next[static_cast<int>(k) - static_cast<int>(outputs)].digit) return;
+
   // One turn, made once more on copies: the steps from each output to the
   // next, and the digits.
   uint32_t gaps[mostOutputs];
   uint32_t digits[mostOutputs];
-  uint32_t outputs = 0;
+  uint32_t made = 0;
   uint32_t moved = 0;  // the head's move over the turn; only its value mod 32 counts
   uint64_t word = tape;
   uint32_t state = 0;
@@ -33,10 +38,10 @@ void passCycles(uint64_t tape, uint32_t& position, uint32_t& budget, const Expec
     state = x.nextState();
     ++gap;
     if (state != 0) continue;
-    if (outputs == mostOutputs) return;
-    gaps[outputs] = gap;
-    digits[outputs] = read;
-    ++outputs;
+    if (made == mostOutputs) return;
+    gaps[made] = gap;
+    digits[made] = read;
+    ++made;
     gap = 0;
     if (word == tape) break;
   }
@@ -46,7 +51,7 @@ void passCycles(uint64_t tape, uint32_t& position, uint32_t& budget, const Expec
   for (;;) {
     uint32_t b = budget;
     const ExpectedDigit* n = next;
-    for (uint32_t k = 0; k < outputs; ++k) {
+    for (uint32_t k = 0; k < made; ++k) {
       if (b < gaps[k] || n->digit != digits[k]) return;
       b -= gaps[k];
       b += n->growth;

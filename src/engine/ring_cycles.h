@@ -39,6 +39,8 @@ struct CycleWatch {
     tape = noTape;
     countdown = ~0u;
   }
+  // Matched outputs since the checkpoint, counting the one now.
+  uint32_t sinceCheckpoint() const { return span - countdown + 1; }
   // At a matched output: whether the tape is that of the checkpoint.
   bool repeats(uint64_t now) {
     if (now == tape) return true;
@@ -51,12 +53,12 @@ struct CycleWatch {
   }
 };
 
-// The run stands at a matched output, in state 0, on `tape`, which it has
-// had at an earlier matched output. Passes over every whole turn of the
-// cycle that starts here and is sure to end as it started: position, budget
-// and next (the record of producedCount) are moved on as the steps would
-// have moved them. The turn in which the run ends is left to be stepped.
-void passCycles(uint64_t tape, uint32_t& position, uint32_t& budget, const ExpectedDigit*& next,
+// The run stands at a matched output, in state 0, on `tape`, which it had
+// `outputs` matched outputs ago. Passes over every whole turn of the cycle
+// that starts here and is sure to end as it started: position, budget and
+// next (the record of producedCount) are moved on as the steps would have
+// moved them. The turn in which the run ends is left to be stepped.
+void passCycles(uint64_t tape, uint32_t outputs, uint32_t& position, uint32_t& budget, const ExpectedDigit*& next,
                 const PackedTable& table);
 
 }  // namespace tmguess

@@ -101,7 +101,7 @@ carryOut:
       budget = budget < budgetCeiling ? budget : budgetCeiling;
       ++next;
       if (watch.repeats(ring)) [[unlikely]] {
-        passCycles(ring, position, budget, next, table);
+        passCycles(ring, watch.sinceCheckpoint(), position, budget, next, table);
         watch.disarm();
       }
     }
