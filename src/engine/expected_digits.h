@@ -16,6 +16,12 @@ namespace tmguess {
 struct ExpectedDigit {
   uint16_t digit;   // the Row digit, or ExpectedDigits::noDigit
   uint16_t growth;  // what a match here adds to the budget: 4 * (p + 1 + 2), the count already raised
+
+  // The budget after a match here (grownBudget).
+  uint32_t grow(uint32_t budget) const {
+    const uint32_t sum = budget + growth;
+    return sum < budgetCeiling ? sum : budgetCeiling;
+  }
 };
 
 class ExpectedDigits {

@@ -151,8 +151,7 @@ bool passLongCycles(LongCycleRun& run, bool leftward, uint32_t outputs, uint16_t
         fails = true;
         break;
       }
-      b += n->growth;
-      b = b < budgetCeiling ? b : budgetCeiling;
+      b = n->grow(b);
       ++n;
     }
     if (fails) break;

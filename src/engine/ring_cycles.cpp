@@ -54,8 +54,7 @@ void passCycles(uint64_t tape, uint32_t outputs, uint32_t& position, uint32_t& b
     for (uint32_t k = 0; k < made; ++k) {
       if (b < gaps[k] || n->digit != digits[k]) return;
       b -= gaps[k];
-      b += n->growth;
-      b = b < budgetCeiling ? b : budgetCeiling;
+      b = n->grow(b);
       ++n;
     }
     budget = b;

@@ -11,6 +11,9 @@ namespace tmguess {
 
 namespace {
 
+// Counts a ring mismatch; the 1st, 2049th, 4097th, ... since start-up polls the keys.
+bool mismatchPolls(uint16_t& pollCounter) { return (pollCounter++ & 2047) == 0; }
+
 // The bit of a ring word (ring_word.h) that holds the cell at absolute
 // position `cell`, seen from the head at `position`; both positions are
 // counted in moves, so their difference is the cell's distance from the head.
@@ -97,8 +100,7 @@ carryOut:
         bit = readNow;
         goto unmatchedOutput;
       }
-      budget += next->growth;
-      budget = budget < budgetCeiling ? budget : budgetCeiling;
+      budget = next->grow(budget);
       ++next;
       if (watch.repeats(ring)) [[unlikely]] {
         passCycles(ring, watch.sinceCheckpoint(), position, budget, next, table);
@@ -144,8 +146,7 @@ unmatchedOutput:
     end = RingEnd::prognosis;
     goto done;
   }
-  // A ring mismatch: the 1st, 2049th, 4097th, ... since start-up polls the keys.
-  if ((phase.pollCounter++ & 2047) == 0) {
+  if (mismatchPolls(phase.pollCounter)) {
     end = RingEnd::pollDue;
     goto done;
   }
@@ -255,14 +256,13 @@ pairedCarryOut:
           }
           // This run's mismatch may call for a poll; the twin is then made
           // as any run is.
-          if ((phase.pollCounter++ & 2047) == 0) {
+          if (mismatchPolls(phase.pollCounter)) {
             end = RingEnd::pollDue;
             goto done;
           }
           goto twinUnmatched;
         }
-        budget += next->growth;
-        budget = budget < budgetCeiling ? budget : budgetCeiling;
+        budget = next->grow(budget);
         ++next;
       }
       entryNow = state + readNext;
@@ -279,7 +279,7 @@ twinUnmatched:
   // The twin ends as this run did, its own cell aside. Its run counts as
   // made, mismatch and all.
   skipTwin();
-  if ((phase.pollCounter++ & 2047) == 0) {
+  if (mismatchPolls(phase.pollCounter)) {
     end = RingEnd::pollDue;
     goto done;
   }
