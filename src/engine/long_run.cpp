@@ -34,7 +34,8 @@ class Window {
   uint32_t cell() const { return (base + static_cast<uint32_t>(offset)) % cells; }
 
   // After a move that left the window: place it afresh around the head.
-  void recentre() {
+  // Out of line, so that the step loop keeps its values in registers.
+  [[gnu::noinline]] void recentre() {
     uint32_t q = (base + cells + static_cast<uint32_t>(offset)) % cells;
     store();
     load(q);
