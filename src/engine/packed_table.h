@@ -92,7 +92,6 @@ class PackedTable {
     std::memcpy(&pair, entry_ + state, sizeof pair);
     return PackedEntry{static_cast<uint32_t>(pair >> (read * 32))};
   }
-  uint32_t alternative(uint32_t i) const { return alternative_[i]; }
 
   // A choice point met entry i: its first alternative, 0R0.
   void define(uint32_t i) { set(i, 0); }

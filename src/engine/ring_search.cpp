@@ -54,8 +54,6 @@ RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, Fast
   switch (start) {
     case RingStart::step:
       goto step;
-    case RingStart::carryOut:
-      goto carryOut;
     case RingStart::backtrack:
       goto backtrack;
   }

@@ -31,14 +31,13 @@ struct RingPhase {
   // Whether `run` holds the run's tape, head and spans; before the first
   // restore of a think that starts with a backtrack, the Engine does.
   bool held = false;
-  PackedEntry entry{};  // carryOut: the entry to carry out; spanLimit: the entry whose move reached it
+  PackedEntry entry{};  // at spanLimit: the entry whose move reached it
   uint32_t topState = 0;
   uint16_t pollCounter = 0;
 };
 
 enum class RingStart {
   step,       // a whole step of the run in `run`
-  carryOut,   // the carry-out of `entry` for the run in `run`
   backtrack,  // the next alternative of the newest choice point
 };
 
