@@ -19,6 +19,12 @@ bool mismatchPolls(uint16_t& pollCounter) { return (pollCounter++ & 2047) == 0; 
 // counted in moves, so their difference is the cell's distance from the head.
 uint64_t cellBit(uint32_t cell, uint32_t position) { return uint64_t{1} << ((cell - position) & 63); }
 
+// Where a twin's head stands when its paired run's head stands at
+// `position`, the two having parted at `twinCell` (pairedCarryOut): the twin
+// starts from the frame, with the head's word as word 0, while the paired
+// run may have started before the push, with the head in word 1.
+uint32_t twinPosition(uint32_t position, uint32_t twinCell) { return position - twinCell + (twinCell & 15); }
+
 }  // namespace
 
 RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, FastFrames& frames,
@@ -39,16 +45,6 @@ RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, Fast
   CycleWatch watch;
   // The cell where a paired run and its twin differ (pairedCarryOut).
   uint32_t twinCell = 0;
-  // Where the twin's head stands when this run's head stands at `p`: the
-  // twin starts from the frame, with the head's word as word 0, while this
-  // run may have started before the push, with the head in word 1.
-  auto twinPosition = [&](uint32_t p) { return p - twinCell + (twinCell & 15); };
-  auto skipTwin = [&] {
-    FastFrame& f = stack[depth - 1];
-    table.choose(f.entry, ++f.alternative);
-    ring ^= cellBit(twinCell, position);
-    position = twinPosition(position);
-  };
   RingEnd end;
 
   switch (start) {
@@ -101,7 +97,15 @@ carryOut:
       budget = next->grow(budget);
       ++next;
       if (watch.repeats(ring)) [[unlikely]] {
-        passCycles(ring, watch.sinceCheckpoint(), position, budget, next, table);
+        // Through copies: a variable whose address is taken is kept in
+        // memory, and these are the step loop's.
+        uint32_t passedPosition = position;
+        uint32_t passedBudget = budget;
+        const ExpectedDigit* passedNext = next;
+        passCycles(ring, watch.sinceCheckpoint(), passedPosition, passedBudget, passedNext, table);
+        position = passedPosition;
+        budget = passedBudget;
+        next = passedNext;
         watch.disarm();
       }
     }
@@ -219,35 +223,38 @@ pairedCarryOut:
   {
     const uint32_t pairEntry = state + bit;
     twinCell = position;
+    // The head's moves since the written cell; only their sum mod 32 counts.
+    // The loop keeps it in place of the position, which is twinCell + it.
+    uint32_t sinceTwin = 0;
     // The entry each step carries out; the first step's is the frame's own.
     uint32_t entryNow = tableSize;
-    auto saveTwin = [&] {
-      resume[depth - 1] = ResumePoint{ring ^ cellBit(twinCell, position),
-                                      static_cast<uint16_t>(budget + 1),  // before this step's unit
-                                      static_cast<uint16_t>(expected.positionOf(next)),
-                                      static_cast<uint8_t>(twinPosition(position) & 31),
-                                      static_cast<uint8_t>(state),
-                                      static_cast<uint8_t>(stack[depth - 1].alternative + 1)};
-    };
     for (;;) {
       const uint32_t readNow = ring & 1;
       const uint32_t turn = x.word;
       const uint32_t readNext = (ring >> (turn & 63)) & 1;
       const uint64_t movedRing = ring::moved(ring ^ x.flip(), turn);
-      if ((movedRing & ring::oppositeBit) | (((position + turn - twinCell) & 31) == 0) | (entryNow == pairEntry))
-          [[unlikely]] {
+      if ((movedRing & ring::oppositeBit) | (((sinceTwin + turn) & 31) == 0) | (entryNow == pairEntry)) [[unlikely]] {
         // The two part in this step, or it is a choice point or the span
         // limit; in the first step that can only be the limit, which the
         // twin meets as well.
-        if (entryNow != tableSize) saveTwin();
+        position = twinCell + sinceTwin;
+        if (entryNow != tableSize) {
+          resume[depth - 1] = ResumePoint{ring ^ cellBit(twinCell, position),
+                                          static_cast<uint16_t>(budget + 1),  // before this step's unit
+                                          static_cast<uint16_t>(expected.positionOf(next)),
+                                          static_cast<uint8_t>(twinPosition(position, twinCell) & 31),
+                                          static_cast<uint8_t>(state),
+                                          static_cast<uint8_t>(stack[depth - 1].alternative + 1)};
+        }
         goto carryOut;
       }
       ring = movedRing;
-      position += turn;
+      sinceTwin += turn;
       state = x.nextState();
       if (state == 0) [[unlikely]] {
         if (next->digit != readNow) {
           bit = readNow;
+          position = twinCell + sinceTwin;
           if (expected.isPrognosis(expected.positionOf(next))) {
             end = RingEnd::prognosis;
             goto done;
@@ -267,6 +274,7 @@ pairedCarryOut:
       x = table.lookUp(state, readNext);
       if (budget == 0) [[unlikely]] {
         bit = readNow;
+        position = twinCell + sinceTwin;
         goto twinExhausted;
       }
       --budget;
@@ -276,7 +284,13 @@ pairedCarryOut:
 twinUnmatched:
   // The twin ends as this run did, its own cell aside. Its run counts as
   // made, mismatch and all.
-  skipTwin();
+  {
+    // The twin's run, ended, is the one now: its alternative, its cell, its head.
+    FastFrame& f = stack[depth - 1];
+    table.choose(f.entry, ++f.alternative);
+    ring ^= cellBit(twinCell, position);
+    position = twinPosition(position, twinCell);
+  }
   if (mismatchPolls(phase.pollCounter)) {
     end = RingEnd::pollDue;
     goto done;
@@ -284,7 +298,13 @@ twinUnmatched:
   goto backtrack;
 
 twinExhausted:
-  skipTwin();
+  {
+    // The twin's run, ended, is the one now: its alternative, its cell, its head.
+    FastFrame& f = stack[depth - 1];
+    table.choose(f.entry, ++f.alternative);
+    ring ^= cellBit(twinCell, position);
+    position = twinPosition(position, twinCell);
+  }
   goto backtrack;
 
 done:
