@@ -32,6 +32,11 @@ struct FastFrame {
   uint8_t freshFirst;  // the entry's alternatives (packed_table.h)
   uint8_t last;
   uint8_t alternative;  // the alternative the entry has now (packed_table.h)
+  // Bit n: a run of the frame that starts in state n, with the frame's
+  // budget, has a way out of the table (WaysOut::open); unknownWays until
+  // first asked for.
+  uint32_t waysOut;
+  static constexpr uint32_t unknownWays = 1u << 31;
 
   FastFrame() = default;
   FastFrame(const RingRun& run, uint32_t i, uint32_t top, uint32_t stateLimit, uint32_t k)
@@ -43,7 +48,8 @@ struct FastFrame {
         frameTop(static_cast<uint8_t>(top)),
         freshFirst(static_cast<uint8_t>(Alternatives(top, stateLimit).freshFirst)),
         last(static_cast<uint8_t>(Alternatives(top, stateLimit).last)),
-        alternative(static_cast<uint8_t>(k)) {}
+        alternative(static_cast<uint8_t>(k)),
+        waysOut(unknownWays) {}
 };
 
 // Where the run of a frame's next alternative can start instead of at the
@@ -65,7 +71,6 @@ class FastFrames {
   // span counters (fastSearchFits sees to it).
   FastFrames(const Engine& e, uint32_t stateLimit) : depth_(e.choiceTop / frameWords) {
     for (ResumePoint& r : resume_) r.alternative = ResumePoint::none;
-    for (bool& known : waysOutKnown_) known = false;
     for (uint32_t n = 0; n < depth_; ++n) {
       const uint16_t* f = e.ChoiceStack + n * frameWords;
       uint32_t bitInWord = static_cast<uint32_t>(std::countr_zero(f[frameHeadMask]));
@@ -82,15 +87,19 @@ class FastFrames {
   // while it runs and sets it back when it returns.
   FastFrame* data() { return frames_; }
   ResumePoint* resumePoints() { return resume_; }
-  // The ways out of the table for the runs of frame n (PackedTable::findWaysOut),
-  // worked out when first asked for. They stay the same while the frame lives:
-  // the frames below keep their alternatives, and every entry above is undefined.
-  const WaysOut& waysOut(uint32_t n, const PackedTable& table, uint32_t stateLimit) {
-    if (!waysOutKnown_[n]) {
-      table.findWaysOut(frames_[n].entry, stateLimit, waysOut_[n]);
-      waysOutKnown_[n] = true;
+  // Whether a run of frame n that starts in `state` has a way out of the
+  // table (PackedTable::findWaysOut), worked out for all states when first
+  // asked for. That stays the same while the frame lives: the frames below
+  // keep their alternatives, every entry above is undefined, and each run
+  // starts with the frame's budget.
+  bool hasWayOut(uint32_t n, uint32_t state, const PackedTable& table, uint32_t stateLimit) {
+    FastFrame& f = frames_[n];
+    if (f.waysOut == FastFrame::unknownWays) [[unlikely]] {
+      WaysOut ways;
+      table.findWaysOut(f.entry, stateLimit, ways);
+      f.waysOut = ways.open(f.budget);
     }
-    return waysOut_[n];
+    return (f.waysOut >> (state >> 1) & 1) != 0;
   }
   uint32_t depth() const { return depth_; }
   void setDepth(uint32_t depth) { depth_ = depth; }
@@ -112,7 +121,6 @@ class FastFrames {
     // changes, to the head's bit in word 0.
     frames_[depth] = FastFrame(RingRun{run.ring, bitInWord, run.budget, run.produced}, i, topState, stateLimit, 0);
     resume_[depth].alternative = ResumePoint::none;
-    waysOutKnown_[depth] = false;
     uint16_t* f = e.ChoiceStack + depth * frameWords;
     f[frameTopState] = static_cast<uint16_t>(topState);
     f[frameEntryIndex] = static_cast<uint16_t>(i);
@@ -129,8 +137,6 @@ class FastFrames {
   uint32_t depth_;
   FastFrame frames_[choiceStackWords / frameWords];
   ResumePoint resume_[choiceStackWords / frameWords];  // one per frame, for its next alternative
-  WaysOut waysOut_[choiceStackWords / frameWords];
-  bool waysOutKnown_[choiceStackWords / frameWords];
 };
 
 }  // namespace tmguess

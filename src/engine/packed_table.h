@@ -27,6 +27,8 @@ namespace tmguess {
 //   bits  0..5   turn: 1 for a move R, 63 for L (ring_word.h); 32 while undefined
 //   bit   6      flip: 1 when the entry writes the symbol it did not read
 //   bit   7      the symbol written
+//   bit   8      the symbol read: the entry's own, (index & 1)
+//   bit   9      set while undefined
 //   bits 26..31  next state, stored doubled (on top, so one shift takes it out)
 // The word can serve as the rotation count as it is, since a rotation of 64
 // bits uses only the low six bits of its count; and it can be added to the
@@ -38,15 +40,18 @@ struct PackedEntry {
   uint32_t word;
 
   uint32_t turn() const { return word & 63; }
-  bool defined() const { return turn() != undefinedTurn; }
+  bool defined() const { return (word & undefinedMark) == 0; }
   int delta() const { return turn() == ring::turnRight ? 1 : turn() == ring::turnLeft ? -1 : 0; }  // 0 when undefined
   uint32_t flip() const { return (word >> 6) & 1; }
   uint32_t write() const { return (word >> 7) & 1; }
+  uint32_t read() const { return (word >> 8) & 1; }
   uint32_t nextState() const { return word >> 26; }
 
   static constexpr uint32_t undefinedTurn = 32;
-  static constexpr PackedEntry of(uint32_t turn, uint32_t flip, uint32_t nextState, uint32_t write) {
-    return PackedEntry{turn | flip << 6 | write << 7 | nextState << 26};
+  static constexpr uint32_t undefinedMark = 1u << 9;
+  static constexpr PackedEntry of(uint32_t turn, uint32_t flip, uint32_t nextState, uint32_t write, uint32_t read) {
+    return PackedEntry{turn | flip << 6 | write << 7 | read << 8 | (turn == undefinedTurn ? undefinedMark : 0) |
+                       nextState << 26};
   }
 };
 
@@ -67,10 +72,9 @@ struct WaysOut {
   uint32_t within[tableSize / 2 + 2] = {};
   uint32_t longest = 0;  // within[longest] holds every state with any way out
 
-  // Whether a run in `state` with `budget` steps left can output or meet an undefined entry.
-  bool open(uint32_t state, uint32_t budget) const {
-    return (within[budget < longest ? budget : longest] >> (state >> 1) & 1) != 0;
-  }
+  // The states (bit n for state 2n) from which a run with `budget` steps
+  // left can output or meet an undefined entry.
+  uint32_t open(uint32_t budget) const { return within[budget < longest ? budget : longest]; }
 };
 
 class PackedTable {
@@ -162,12 +166,12 @@ class PackedTable {
   static constexpr std::array<std::array<PackedEntry, 256>, 2> decode = [] {
     std::array<std::array<PackedEntry, 256>, 2> d{};
     for (uint32_t read = 0; read < 2; ++read)
-      for (PackedEntry& entry : d[read]) entry = PackedEntry::of(PackedEntry::undefinedTurn, 1 - read, 0, 0);
+      for (PackedEntry& entry : d[read]) entry = PackedEntry::of(PackedEntry::undefinedTurn, 1 - read, 0, 0, read);
     for (uint32_t read = 0; read < 2; ++read) {
       for (uint32_t k = 0; k < alternativesInTable; ++k) {
         uint32_t action = k & 3;
         uint32_t write = action & 1;
-        d[read][k] = PackedEntry::of(action < 2 ? ring::turnRight : ring::turnLeft, write ^ read, (k >> 2) * 2, write);
+        d[read][k] = PackedEntry::of(action < 2 ? ring::turnRight : ring::turnLeft, write ^ read, (k >> 2) * 2, write, read);
       }
     }
     return d;

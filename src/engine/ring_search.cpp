@@ -65,11 +65,11 @@ step:
 carryOut:
   // Carry out entry x, then step on until the run needs more than an
   // ordinary step. At the top of each round the head stands on the cell the
-  // step read, which has not been written yet: ring & 1 is readBit. Matched
-  // outputs are watched for a cycle (ring_cycles.h).
+  // step read, which has not been written yet; readBit is the entry's own
+  // symbol, x.read(), so the loop need not keep it. Matched outputs are
+  // watched for a cycle (ring_cycles.h).
   watch.arm();
   for (;;) {
-    const uint32_t readNow = ring & 1;
     // The cell the move brings under the head is not the one written, so
     // the next read need not wait for the write: it is bit 1 of the ring
     // for a move R, bit 63 for a move L.
@@ -78,7 +78,7 @@ carryOut:
     const uint64_t movedRing = ring::moved(ring ^ x.flip(), turn);
     if (movedRing & ring::oppositeBit) [[unlikely]] {
       // An undefined entry, or the span limit.
-      bit = readNow;
+      bit = x.read();
       if (!x.defined()) goto pushChoice;
       ring = movedRing;
       position += turn;
@@ -90,8 +90,8 @@ carryOut:
     state = x.nextState();
     if (state == 0) [[unlikely]] {
       // An output event: a match counts and grows the budget (grownBudget).
-      if (next->digit != readNow) {
-        bit = readNow;
+      if (next->digit != x.read()) {
+        bit = x.read();
         goto unmatchedOutput;
       }
       budget = next->grow(budget);
@@ -109,13 +109,13 @@ carryOut:
         watch.disarm();
       }
     }
-    // The next step: both entries of the new state are at hand, the read
-    // picks one.
-    x = table.lookUp(state, readNext);
+    // The next step, if the budget allows it: both entries of the new
+    // state are at hand, the read picks one.
     if (budget == 0) [[unlikely]] {
-      bit = readNow;
+      bit = x.read();
       goto backtrack;
     }
+    x = table.lookUp(state, readNext);
     --budget;
   }
 
@@ -182,7 +182,7 @@ backtrack:
       // long tape, and leaves nothing that the next restore does not
       // overwrite. Unless it is the last run of the search, whose registers
       // stay, it need not be made.
-      if (!frames.waysOut(depth - 1, table, stateLimit).open(x.nextState(), f.budget) && !FastFrames::allAtLast(stack, depth))
+      if (!frames.hasWayOut(depth - 1, x.nextState(), table, stateLimit) && !FastFrames::allAtLast(stack, depth))
         continue;
     }
     phase.held = true;
@@ -229,7 +229,6 @@ pairedCarryOut:
     // The entry each step carries out; the first step's is the frame's own.
     uint32_t entryNow = tableSize;
     for (;;) {
-      const uint32_t readNow = ring & 1;
       const uint32_t turn = x.word;
       const uint32_t readNext = (ring >> (turn & 63)) & 1;
       const uint64_t movedRing = ring::moved(ring ^ x.flip(), turn);
@@ -252,8 +251,8 @@ pairedCarryOut:
       sinceTwin += turn;
       state = x.nextState();
       if (state == 0) [[unlikely]] {
-        if (next->digit != readNow) {
-          bit = readNow;
+        if (next->digit != x.read()) {
+          bit = x.read();
           position = twinCell + sinceTwin;
           if (expected.isPrognosis(expected.positionOf(next))) {
             end = RingEnd::prognosis;
@@ -270,13 +269,13 @@ pairedCarryOut:
         budget = next->grow(budget);
         ++next;
       }
-      entryNow = state + readNext;
-      x = table.lookUp(state, readNext);
       if (budget == 0) [[unlikely]] {
-        bit = readNow;
+        bit = x.read();
         position = twinCell + sinceTwin;
         goto twinExhausted;
       }
+      entryNow = state + readNext;
+      x = table.lookUp(state, readNext);
       --budget;
     }
   }
