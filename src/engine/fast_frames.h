@@ -21,7 +21,20 @@ struct RingRun {
   uint32_t produced;
 };
 
-// One frame in 24 bytes.
+// Where the run of a frame's next alternative can start instead of at the
+// frame: a ring-phase run at the start of a step, before its budget check
+// (ring_search.cpp). `alternative` says which alternative it is for.
+struct ResumePoint {
+  uint64_t ring;           // the tape, a word of ring_word.h
+  uint16_t budget;         // stepBudget before the step
+  uint16_t produced;       // producedCount
+  uint8_t position;        // the head's absolute position mod 32
+  uint8_t state;           // currentState
+  uint8_t alternative;     // the alternative it belongs to, or none
+  static constexpr uint8_t none = 0xFF;
+};
+
+// One frame in 40 bytes, with the ResumePoint for its next alternative.
 struct FastFrame {
   uint64_t ring;       // the tape at the choice point, a word of ring_word.h
   uint16_t budget;     // stepBudget, lowered for the step that met the entry
@@ -37,6 +50,7 @@ struct FastFrame {
   // first asked for.
   uint32_t waysOut;
   static constexpr uint32_t unknownWays = 1u << 31;
+  ResumePoint resume;  // for the next alternative, if any
 
   FastFrame() = default;
   FastFrame(const RingRun& run, uint32_t i, uint32_t top, uint32_t stateLimit, uint32_t k)
@@ -49,20 +63,10 @@ struct FastFrame {
         freshFirst(static_cast<uint8_t>(Alternatives(top, stateLimit).freshFirst)),
         last(static_cast<uint8_t>(Alternatives(top, stateLimit).last)),
         alternative(static_cast<uint8_t>(k)),
-        waysOut(unknownWays) {}
-};
-
-// Where the run of a frame's next alternative can start instead of at the
-// frame: a ring-phase run at the start of a step, before its budget check
-// (ring_search.cpp). `alternative` says which alternative it is for.
-struct ResumePoint {
-  uint64_t ring;           // the tape, a word of ring_word.h
-  uint16_t budget;         // stepBudget before the step
-  uint16_t produced;       // producedCount
-  uint8_t position;        // the head's absolute position mod 32
-  uint8_t state;           // currentState
-  uint8_t alternative;     // the alternative it belongs to, or none
-  static constexpr uint8_t none = 0xFF;
+        waysOut(unknownWays),
+        resume{} {
+    resume.alternative = ResumePoint::none;
+  }
 };
 
 class FastFrames {
@@ -70,7 +74,6 @@ class FastFrames {
   // The frames below the Engine's choiceTop, whose rings must fit their
   // span counters (fastSearchFits sees to it).
   FastFrames(const Engine& e, uint32_t stateLimit) : depth_(e.choiceTop / frameWords) {
-    for (ResumePoint& r : resume_) r.alternative = ResumePoint::none;
     for (uint32_t n = 0; n < depth_; ++n) {
       const uint16_t* f = e.ChoiceStack + n * frameWords;
       uint32_t bitInWord = static_cast<uint32_t>(std::countr_zero(f[frameHeadMask]));
@@ -86,14 +89,12 @@ class FastFrames {
   // The frames, and how many there are; the ring phase keeps the count
   // while it runs and sets it back when it returns.
   FastFrame* data() { return frames_; }
-  ResumePoint* resumePoints() { return resume_; }
-  // Whether a run of frame n that starts in `state` has a way out of the
+  // Whether a run of frame f that starts in `state` has a way out of the
   // table (PackedTable::findWaysOut), worked out for all states when first
   // asked for. That stays the same while the frame lives: the frames below
   // keep their alternatives, every entry above is undefined, and each run
   // starts with the frame's budget.
-  bool hasWayOut(uint32_t n, uint32_t state, const PackedTable& table, uint32_t stateLimit) {
-    FastFrame& f = frames_[n];
+  static bool hasWayOut(FastFrame& f, uint32_t state, const PackedTable& table, uint32_t stateLimit) {
     if (f.waysOut == FastFrame::unknownWays) [[unlikely]] {
       WaysOut ways;
       table.findWaysOut(f.entry, stateLimit, ways);
@@ -120,7 +121,6 @@ class FastFrames {
     // The turned ring is the same seen from either word; only the position
     // changes, to the head's bit in word 0.
     frames_[depth] = FastFrame(RingRun{run.ring, bitInWord, run.budget, run.produced}, i, topState, stateLimit, 0);
-    resume_[depth].alternative = ResumePoint::none;
     uint16_t* f = e.ChoiceStack + depth * frameWords;
     f[frameTopState] = static_cast<uint16_t>(topState);
     f[frameEntryIndex] = static_cast<uint16_t>(i);
@@ -136,7 +136,6 @@ class FastFrames {
  private:
   uint32_t depth_;
   FastFrame frames_[choiceStackWords / frameWords];
-  ResumePoint resume_[choiceStackWords / frameWords];  // one per frame, for its next alternative
 };
 
 }  // namespace tmguess

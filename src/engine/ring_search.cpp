@@ -39,7 +39,6 @@ RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, Fast
   uint32_t bit = phase.run.bit;
   PackedEntry x = phase.entry;
   FastFrame* const stack = frames.data();
-  ResumePoint* const resume = frames.resumePoints();
   uint32_t depth = frames.depth();
   uint32_t topState = phase.topState;
   CycleWatch watch;
@@ -182,11 +181,11 @@ backtrack:
       // long tape, and leaves nothing that the next restore does not
       // overwrite. Unless it is the last run of the search, whose registers
       // stay, it need not be made.
-      if (!frames.hasWayOut(depth - 1, x.nextState(), table, stateLimit) && !FastFrames::allAtLast(stack, depth))
+      if (!FastFrames::hasWayOut(f, x.nextState(), table, stateLimit) && !FastFrames::allAtLast(stack, depth))
         continue;
     }
     phase.held = true;
-    const ResumePoint& r = resume[depth - 1];
+    const ResumePoint& r = f.resume;
     if (r.alternative == k) {
       // The run of the alternative before went the same way up to here.
       ring = r.ring;
@@ -238,7 +237,7 @@ pairedCarryOut:
         // twin meets as well.
         position = twinCell + sinceTwin;
         if (entryNow != tableSize) {
-          resume[depth - 1] = ResumePoint{ring ^ cellBit(twinCell, position),
+          stack[depth - 1].resume = ResumePoint{ring ^ cellBit(twinCell, position),
                                           static_cast<uint16_t>(budget + 1),  // before this step's unit
                                           static_cast<uint16_t>(expected.positionOf(next)),
                                           static_cast<uint8_t>(twinPosition(position, twinCell) & 31),
