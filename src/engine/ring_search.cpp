@@ -11,6 +11,16 @@ namespace tmguess {
 
 namespace {
 
+// Takes a step's unit from the budget, or, with none left, says so and
+// leaves it at 0: one subtraction that borrows does both.
+bool budgetUsedUp(uint32_t& budget) {
+  if (__builtin_sub_overflow(budget, 1u, &budget)) {
+    budget = 0;
+    return true;
+  }
+  return false;
+}
+
 // Counts a ring mismatch; the 1st, 2049th, 4097th, ... since start-up polls the keys.
 bool mismatchPolls(uint16_t& pollCounter) { return (pollCounter++ & 2047) == 0; }
 
@@ -108,14 +118,13 @@ carryOut:
         watch.disarm();
       }
     }
-    // The next step, if the budget allows it: both entries of the new
-    // state are at hand, the read picks one.
-    if (budget == 0) [[unlikely]] {
+    // The next step, if the budget allows it (a budget of 0 borrows): both
+    // entries of the new state are at hand, the read picks one.
+    if (budgetUsedUp(budget)) [[unlikely]] {
       bit = x.read();
       goto backtrack;
     }
     x = table.lookUp(state, readNext);
-    --budget;
   }
 
 pushChoice:
@@ -268,14 +277,13 @@ pairedCarryOut:
         budget = next->grow(budget);
         ++next;
       }
-      if (budget == 0) [[unlikely]] {
+      if (budgetUsedUp(budget)) [[unlikely]] {
         bit = x.read();
         position = twinCell + sinceTwin;
         goto twinExhausted;
       }
       entryNow = state + readNext;
       x = table.lookUp(state, readNext);
-      --budget;
     }
   }
 
