@@ -139,7 +139,7 @@ LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, bool mayPass, uint1
       uint32_t toward = right ? spanR : spanL;
       uint32_t away = right ? spanL : spanR;
       const uint32_t awayBefore = away;
-      toward += x.write() | (toward != 0);
+      toward += (toward | x.write()) != 0;
       away -= away != 0;
       spanR = right ? toward : away;
       spanL = right ? away : toward;
