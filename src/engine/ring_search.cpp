@@ -35,6 +35,17 @@ uint64_t cellBit(uint32_t cell, uint32_t position) { return uint64_t{1} << ((cel
 // run may have started before the push, with the head in word 1.
 uint32_t twinPosition(uint32_t position, uint32_t twinCell) { return position - twinCell + (twinCell & 15); }
 
+// The twin's run, ended as its paired run did: its alternative is made
+// frame f's, and the run's tape and head become the twin's.
+struct TwinEnd {
+  uint64_t ring;
+  uint32_t position;
+};
+TwinEnd endTwin(PackedTable& table, FastFrame& f, uint64_t ring, uint32_t position, uint32_t twinCell) {
+  table.choose(f.entry, ++f.alternative);
+  return TwinEnd{ring ^ cellBit(twinCell, position), twinPosition(position, twinCell)};
+}
+
 }  // namespace
 
 RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, FastFrames& frames,
@@ -291,11 +302,9 @@ twinUnmatched:
   // The twin ends as this run did, its own cell aside. Its run counts as
   // made, mismatch and all.
   {
-    // The twin's run, ended, is the one now: its alternative, its cell, its head.
-    FastFrame& f = stack[depth - 1];
-    table.choose(f.entry, ++f.alternative);
-    ring ^= cellBit(twinCell, position);
-    position = twinPosition(position, twinCell);
+    const TwinEnd twin = endTwin(table, stack[depth - 1], ring, position, twinCell);
+    ring = twin.ring;
+    position = twin.position;
   }
   if (mismatchPolls(phase.pollCounter)) {
     end = RingEnd::pollDue;
@@ -305,11 +314,9 @@ twinUnmatched:
 
 twinExhausted:
   {
-    // The twin's run, ended, is the one now: its alternative, its cell, its head.
-    FastFrame& f = stack[depth - 1];
-    table.choose(f.entry, ++f.alternative);
-    ring ^= cellBit(twinCell, position);
-    position = twinPosition(position, twinCell);
+    const TwinEnd twin = endTwin(table, stack[depth - 1], ring, position, twinCell);
+    ring = twin.ring;
+    position = twin.position;
   }
   goto backtrack;
 
