@@ -24,6 +24,21 @@ bool budgetUsedUp(uint32_t& budget) {
 // Counts a ring mismatch; the 1st, 2049th, 4097th, ... since start-up polls the keys.
 bool mismatchPolls(uint16_t& pollCounter) { return (pollCounter++ & 2047) == 0; }
 
+// An output that is not a match, at the record `next`: whether it ends the
+// ring phase, as the prognosis or as a mismatch that calls for a poll (then
+// `end` says which). Otherwise the mismatch is counted and the run fails.
+bool unmatchedEnds(const ExpectedDigits& expected, const ExpectedDigit* next, uint16_t& pollCounter, RingEnd& end) {
+  if (expected.isPrognosis(expected.positionOf(next))) {
+    end = RingEnd::prognosis;
+    return true;
+  }
+  if (mismatchPolls(pollCounter)) {
+    end = RingEnd::pollDue;
+    return true;
+  }
+  return false;
+}
+
 // The bit of a ring word (ring_word.h) that holds the cell at absolute
 // position `cell`, seen from the head at `position`; both positions are
 // counted in moves, so their difference is the cell's distance from the head.
@@ -163,14 +178,7 @@ pushChoice:
   goto pairedCarryOut;
 
 unmatchedOutput:
-  if (expected.isPrognosis(expected.positionOf(next))) {
-    end = RingEnd::prognosis;
-    goto done;
-  }
-  if (mismatchPolls(phase.pollCounter)) {
-    end = RingEnd::pollDue;
-    goto done;
-  }
+  if (unmatchedEnds(expected, next, phase.pollCounter, end)) goto done;
 
 backtrack:
   // The newest choice point with an alternative left gets it, and its run
@@ -273,16 +281,9 @@ pairedCarryOut:
         if (next->digit != x.read()) {
           bit = x.read();
           position = twinCell + sinceTwin;
-          if (expected.isPrognosis(expected.positionOf(next))) {
-            end = RingEnd::prognosis;
-            goto done;
-          }
-          // This run's mismatch may call for a poll; the twin is then made
+          // If this run's mismatch calls for a poll, the twin is then made
           // as any run is.
-          if (mismatchPolls(phase.pollCounter)) {
-            end = RingEnd::pollDue;
-            goto done;
-          }
+          if (unmatchedEnds(expected, next, phase.pollCounter, end)) goto done;
           goto twinUnmatched;
         }
         budget = next->grow(budget);
