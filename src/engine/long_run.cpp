@@ -79,7 +79,9 @@ LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, bool mayPass, uint1
   Window window(tape, (tapeWords - 1 - run.headWord) * 16 + static_cast<uint32_t>(std::countr_zero(run.headMask)));
   uint32_t spanR = run.spanR;
   uint32_t spanL = run.spanL;
-  uint32_t state = run.state;
+  // currentState, as an entry that leads to it: the step loads the state's
+  // entries from its offset (PackedTable::follow).
+  PackedEntry state = PackedEntry::leadingTo(run.state);
   uint32_t budget = run.budget;
   uint32_t produced = run.produced;
   uint32_t bit = run.bit;
@@ -125,7 +127,7 @@ LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, bool mayPass, uint1
     --budget;
     bit = static_cast<uint32_t>(window.bits >> window.offset) & 1;
     {
-      const PackedEntry x = table.lookUp(state, bit);
+      const PackedEntry x = table.follow(state, bit);
       const int delta = x.delta();
       if (delta == 0) [[unlikely]]
         goto done;
@@ -145,9 +147,9 @@ LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, bool mayPass, uint1
       spanL = right ? away : toward;
       if (toward > spanLimit && awayBefore == 0) [[unlikely]]
         goto done;
-      state = x.nextState();
+      state = x;
     }
-    if (state != 0) [[likely]]
+    if (state.nextPair() != 0) [[likely]]
       continue;
   output:
     // An output event on the long tape: a mismatch fails the run without a poll.
@@ -163,7 +165,7 @@ LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, bool mayPass, uint1
 done:
   window.store();
   uint32_t q = window.cell();
-  run = LongRegisters{wordOf(q / 16), 1u << (q % 16), spanR, spanL, state, budget, produced, bit};
+  run = LongRegisters{wordOf(q / 16), 1u << (q % 16), spanR, spanL, state.nextState(), budget, produced, bit};
   return end;
 }
 

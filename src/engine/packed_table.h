@@ -4,9 +4,10 @@
 // state 0, then 0..3 for next state 1, and so on (enumeration.cpp), so an
 // entry is one number: its alternative k = 2 * nextState + action (next state
 // stored doubled). The next alternative is k + 1, up to the frame's last one.
-// Beside it the table keeps, per entry, what a step needs in one 32-bit
-// word, the two entries of a state side by side, so that a step makes a
-// single table load.
+// Beside it the table keeps, per entry, what a step needs in one 64-bit
+// word, the two entries of a state side by side. The word holds where the
+// next state's pair lies, so the step after it loads that pair straight
+// from the word, with no arithmetic in between (PackedTable::follow).
 //
 // The Engine's action and nextState arrays are brought up to date by
 // writeBack at every hand-over; nothing reads them in between.
@@ -22,36 +23,52 @@
 
 namespace tmguess {
 
-// One entry in one 32-bit word, so that the two entries of a state come in
-// one 64-bit load and the fields come out of a register:
+// One entry in one 64-bit word. The low half is the byte offset of the next
+// state's pair of entries in the table, so that the pair can be loaded
+// without first working the offset out: on the step's chain of dependent
+// values that saves a shift. The high half, `fields()`, holds the rest:
 //   bits  0..5   turn: 1 for a move R, 63 for L (ring_word.h); 32 while undefined
 //   bit   6      flip: 1 when the entry writes the symbol it did not read
 //   bit   7      the symbol written
 //   bit   8      the symbol read: the entry's own, (index & 1)
 //   bit   9      set while undefined
-//   bits 26..31  next state, stored doubled (on top, so one shift takes it out)
-// The word can serve as the rotation count as it is, since a rotation of 64
-// bits uses only the low six bits of its count; and it can be added to the
-// head's position, since only position mod 32 counts and all bits above the
-// turn add multiples of 32. An undefined entry flips the head's cell to 1,
-// whatever it read, and turns the word half round, so its step sets bit 32
-// as the span limit does, and the step loop needs no test of its own for it.
+//   bits 10..15  the entry's own table index
+//   bits 26..31  next state, stored doubled
+// The fields can serve as the rotation count as they are, since a rotation
+// of 64 bits uses only the low six bits of its count; and they can be added
+// to the head's position, since only position mod 32 counts and all bits
+// above the turn add multiples of 32. An undefined entry flips the head's
+// cell to 1, whatever it read, and turns the word half round, so its step
+// sets bit 32 as the span limit does, and the step loop needs no test of its
+// own for it. Its next state is 0, a pair the loop never loads for it.
 struct PackedEntry {
-  uint32_t word;
+  uint64_t word;
 
-  uint32_t turn() const { return word & 63; }
-  bool defined() const { return (word & undefinedMark) == 0; }
+  uint32_t fields() const { return static_cast<uint32_t>(word >> 32); }
+  // The next state's pair: its byte offset in the table, 0 for state 0.
+  uint32_t nextPair() const { return static_cast<uint32_t>(word); }
+  uint32_t turn() const { return fields() & 63; }
+  bool defined() const { return (fields() & undefinedMark) == 0; }
   int delta() const { return turn() == ring::turnRight ? 1 : turn() == ring::turnLeft ? -1 : 0; }  // 0 when undefined
-  uint32_t flip() const { return (word >> 6) & 1; }
-  uint32_t write() const { return (word >> 7) & 1; }
-  uint32_t read() const { return (word >> 8) & 1; }
-  uint32_t nextState() const { return word >> 26; }
+  uint32_t flip() const { return (fields() >> 6) & 1; }
+  uint32_t write() const { return (fields() >> 7) & 1; }
+  uint32_t read() const { return (fields() >> 8) & 1; }
+  uint32_t nextState() const { return fields() >> 26; }
+  uint32_t index() const { return (fields() >> 10) & 63; }
+  uint32_t ownState() const { return index() & ~1u; }  // the state that meets the entry
+
+  // An entry that does nothing but lead to `state`, for a loop that holds
+  // the current state as the entry that led there.
+  static constexpr PackedEntry leadingTo(uint32_t state) {
+    return PackedEntry{uint64_t{state} << (32 + 26) | state * sizeof(uint64_t)};
+  }
 
   static constexpr uint32_t undefinedTurn = 32;
   static constexpr uint32_t undefinedMark = 1u << 9;
   static constexpr PackedEntry of(uint32_t turn, uint32_t flip, uint32_t nextState, uint32_t write, uint32_t read) {
-    return PackedEntry{turn | flip << 6 | write << 7 | read << 8 | (turn == undefinedTurn ? undefinedMark : 0) |
-                       nextState << 26};
+    const uint64_t fields =
+        turn | flip << 6 | write << 7 | read << 8 | (turn == undefinedTurn ? undefinedMark : 0) | nextState << 26;
+    return PackedEntry{fields << 32 | nextState * sizeof(uint64_t)};
   }
 };
 
@@ -90,11 +107,15 @@ class PackedTable {
 
   const PackedEntry& operator[](uint32_t i) const { return entry_[i]; }
   // The entry of `state` for the symbol `read`. Both entries of the state
-  // come in one load, which so need not wait for the read.
+  // are loaded, and the read picks one, so the loads need not wait for it.
   PackedEntry lookUp(uint32_t state, uint32_t read) const {
-    uint64_t pair;
-    std::memcpy(&pair, entry_ + state, sizeof pair);
-    return PackedEntry{static_cast<uint32_t>(pair >> (read * 32))};
+    return pick(state * sizeof(PackedEntry), read);
+  }
+
+  // The entry that follows x when the next step reads `read`: as lookUp for
+  // x's next state, whose pair is found at x's own offset.
+  PackedEntry follow(PackedEntry x, uint32_t read) const {
+    return pick(x.nextPair(), read);
   }
 
   // A choice point met entry i: its first alternative, 0R0.
@@ -103,7 +124,7 @@ class PackedTable {
   // Entry i takes alternative k, one its frame offers.
   PackedEntry choose(uint32_t i, uint32_t k) {
     set(i, static_cast<uint8_t>(k));
-    return decode[i & 1][k];
+    return entry_[i];
   }
 
   // Entry i, whose frame had no alternative left after k, is undefined
@@ -155,9 +176,30 @@ class PackedTable {
   }
 
  private:
+  // Of the pair at byte `offset` in the table, the first entry for the read
+  // 0, the second for 1.
+  PackedEntry pick(uint64_t offset, uint32_t read) const {
+    const char* table = reinterpret_cast<const char*>(entry_);
+    uint64_t entry;
+    std::memcpy(&entry, table + offset, sizeof entry);
+#if defined(__x86_64__)
+    // A conditional move: the read is a coin toss to the branch predictor,
+    // and a branch here would be mispredicted every other step.
+    asm("test %[read], %[read]\n\tcmovnz 8(%[table],%[offset]), %[entry]"
+        : [entry] "+r"(entry)
+        : [read] "r"(read), [table] "r"(table), [offset] "r"(offset), "m"(entry_)
+        : "cc");
+#else
+    uint64_t second;
+    std::memcpy(&second, table + offset + sizeof entry, sizeof second);
+    entry = read != 0 ? second : entry;
+#endif
+    return PackedEntry{entry};
+  }
+
   void set(uint32_t i, uint8_t k) {
     alternative_[i] = k;
-    entry_[i] = decode[i & 1][k];
+    entry_[i] = PackedEntry{decode[i & 1][k].word | uint64_t{i} << (32 + 10)};
   }
 
   static constexpr uint32_t alternativesInTable = 2 * (tableSize - 2) + 4;
@@ -177,7 +219,7 @@ class PackedTable {
     return d;
   }();
 
-  alignas(8) PackedEntry entry_[tableSize];  // states are even: a state's pair is 8-byte aligned
+  alignas(16) PackedEntry entry_[tableSize];  // states are even: a state's pair is 16-byte aligned
   uint8_t alternative_[tableSize];  // 2 * nextState + action, or undefined
   uint16_t lastNext_[tableSize];    // the nextState an undefined entry keeps from its last alternative
 };

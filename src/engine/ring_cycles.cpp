@@ -32,9 +32,9 @@ void passCycles(uint64_t tape, uint32_t outputs, uint32_t& position, uint32_t& b
     if (steps == mostSteps) return;
     const uint32_t read = word & 1;
     const PackedEntry x = table.lookUp(state, read);
-    word = ring::moved(word ^ x.flip(), x.word);
+    word = ring::moved(word ^ x.flip(), x.fields());
     if (word & ring::oppositeBit) return;  // not met on a turn the run has made; no shortcut then
-    moved += x.word;
+    moved += x.fields();
     state = x.nextState();
     ++gap;
     if (state != 0) continue;

@@ -108,12 +108,13 @@ carryOut:
     // The cell the move brings under the head is not the one written, so
     // the next read need not wait for the write: it is bit 1 of the ring
     // for a move R, bit 63 for a move L.
-    const uint32_t turn = x.word;  // only its low six bits count, see packed_table.h
+    const uint32_t turn = x.fields();  // only its low six bits count, see packed_table.h
     const uint32_t readNext = (ring >> (turn & 63)) & 1;
     const uint64_t movedRing = ring::moved(ring ^ x.flip(), turn);
     if (movedRing & ring::oppositeBit) [[unlikely]] {
       // An undefined entry, or the span limit.
       bit = x.read();
+      state = x.ownState();
       if (!x.defined()) goto pushChoice;
       ring = movedRing;
       position += turn;
@@ -122,11 +123,11 @@ carryOut:
     }
     ring = movedRing;
     position += turn;
-    state = x.nextState();
-    if (state == 0) [[unlikely]] {
+    if (x.nextPair() == 0) [[unlikely]] {
       // An output event: a match counts and grows the budget (grownBudget).
       if (next->digit != x.read()) {
         bit = x.read();
+        state = 0;
         goto unmatchedOutput;
       }
       budget = next->grow(budget);
@@ -145,12 +146,14 @@ carryOut:
       }
     }
     // The next step, if the budget allows it (a budget of 0 borrows): both
-    // entries of the new state are at hand, the read picks one.
+    // entries of the new state are at hand, the read picks one. The loop
+    // keeps no state of its own: x tells it where it is needed.
     if (budgetUsedUp(budget)) [[unlikely]] {
       bit = x.read();
+      state = x.nextState();
       goto backtrack;
     }
-    x = table.lookUp(state, readNext);
+    x = table.follow(x, readNext);
   }
 
 pushChoice:
@@ -256,7 +259,7 @@ pairedCarryOut:
     // The entry each step carries out; the first step's is the frame's own.
     uint32_t entryNow = tableSize;
     for (;;) {
-      const uint32_t turn = x.word;
+      const uint32_t turn = x.fields();
       const uint32_t readNext = (ring >> (turn & 63)) & 1;
       const uint64_t movedRing = ring::moved(ring ^ x.flip(), turn);
       if ((movedRing & ring::oppositeBit) | (((sinceTwin + turn) & 31) == 0) | (entryNow == pairEntry)) [[unlikely]] {
@@ -264,6 +267,7 @@ pairedCarryOut:
         // limit; in the first step that can only be the limit, which the
         // twin meets as well.
         position = twinCell + sinceTwin;
+        state = x.ownState();
         if (entryNow != tableSize) {
           stack[depth - 1].resume = ResumePoint{ring ^ cellBit(twinCell, position),
                                           static_cast<uint16_t>(budget + 1),  // before this step's unit
@@ -276,10 +280,10 @@ pairedCarryOut:
       }
       ring = movedRing;
       sinceTwin += turn;
-      state = x.nextState();
-      if (state == 0) [[unlikely]] {
+      if (x.nextPair() == 0) [[unlikely]] {
         if (next->digit != x.read()) {
           bit = x.read();
+          state = 0;
           position = twinCell + sinceTwin;
           // If this run's mismatch calls for a poll, the twin is then made
           // as any run is.
@@ -291,11 +295,12 @@ pairedCarryOut:
       }
       if (budgetUsedUp(budget)) [[unlikely]] {
         bit = x.read();
+        state = x.nextState();
         position = twinCell + sinceTwin;
         goto twinExhausted;
       }
-      entryNow = state + readNext;
-      x = table.lookUp(state, readNext);
+      x = table.follow(x, readNext);
+      entryNow = x.index();
     }
   }
 
