@@ -111,7 +111,7 @@ carryOut:
     const uint32_t turn = x.fields();  // only its low six bits count, see packed_table.h
     const uint32_t readNext = (ring >> (turn & 63)) & 1;
     const uint64_t movedRing = ring::moved(ring ^ x.flip(), turn);
-    if (movedRing & ring::oppositeBit) [[unlikely]] {
+    if (ring::opposite(movedRing)) [[unlikely]] {
       // An undefined entry, or the span limit.
       bit = x.read();
       state = x.ownState();

@@ -30,6 +30,17 @@ namespace tmguess::ring {
 inline constexpr uint32_t turnRight = 1;
 inline constexpr uint32_t turnLeft = 63;
 inline constexpr uint64_t oppositeBit = uint64_t{1} << 32;
+// Whether a word has bit 32 set: a bit test, which needs no register to
+// hold the 64-bit mask (the step loop is short of registers).
+inline bool opposite(uint64_t word) {
+#if defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+  bool set;
+  asm("btq $32, %[word]" : "=@ccc"(set) : [word] "r"(word));
+  return set;
+#else
+  return ((word >> 32) & 1) != 0;
+#endif
+}
 inline uint64_t moved(uint64_t word, uint32_t turn) { return std::rotr(word, static_cast<int>(turn & 63)); }
 
 // The ring's two Tape words as one word, word 0 in the low half.
