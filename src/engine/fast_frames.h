@@ -46,7 +46,7 @@ struct FastFrame {
   uint8_t last;
   uint8_t alternative;  // the alternative the entry has now (packed_table.h)
   // Bit n: a run of the frame that starts in state n, with the frame's
-  // budget, has a way out of the table (WaysOut::open); unknownWays until
+  // budget, has a way out of the table (PackedTable::waysOutWithin); unknownWays until
   // first asked for.
   uint32_t waysOut;
   static constexpr uint32_t unknownWays = 1u << 31;
@@ -90,15 +90,13 @@ class FastFrames {
   // while it runs and sets it back when it returns.
   FastFrame* data() { return frames_; }
   // Whether a run of frame f that starts in `state` has a way out of the
-  // table (PackedTable::findWaysOut), worked out for all states when first
+  // table (PackedTable::waysOutWithin), worked out for all states when first
   // asked for. That stays the same while the frame lives: the frames below
   // keep their alternatives, every entry above is undefined, and each run
   // starts with the frame's budget.
   static bool hasWayOut(FastFrame& f, uint32_t state, const PackedTable& table, uint32_t stateLimit) {
     if (f.waysOut == FastFrame::unknownWays) [[unlikely]] {
-      WaysOut ways;
-      table.findWaysOut(f.entry, stateLimit, ways);
-      f.waysOut = ways.open(f.budget);
+      f.waysOut = table.waysOutWithin(f.entry, stateLimit, f.budget);
     }
     return (f.waysOut >> (state >> 1) & 1) != 0;
   }

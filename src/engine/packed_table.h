@@ -83,17 +83,6 @@ struct Alternatives {
       : freshFirst(2 * frameTop + 4), last(frameTop < stateLimit ? 2 * frameTop + 7 : 2 * frameTop + 3) {}
 };
 
-// States with a way out of the table, as PackedTable::findWaysOut finds
-// them: bit n of within[k] for the state stored as 2n.
-struct WaysOut {
-  uint32_t within[tableSize / 2 + 2] = {};
-  uint32_t longest = 0;  // within[longest] holds every state with any way out
-
-  // The states (bit n for state 2n) from which a run with `budget` steps
-  // left can output or meet an undefined entry.
-  uint32_t open(uint32_t budget) const { return within[budget < longest ? budget : longest]; }
-};
-
 class PackedTable {
  public:
   static constexpr uint8_t undefined = 0xFF;
@@ -134,13 +123,19 @@ class PackedTable {
     set(i, undefined);
   }
 
-  // Which states have a way out of the table within k steps: a path that
-  // ends in a step to state 0 or in a step that meets an undefined entry,
-  // not counting the way through entry `excluded`. Only entries of states up
-  // to stateLimit can be defined, so only those are looked at; all others
-  // are undefined.
-  void findWaysOut(uint32_t excluded, uint32_t stateLimit, WaysOut& ways) const {
-    uint32_t into[tableSize / 2] = {};  // into[n]: the states with an entry leading to state n
+  // The states (bit n for the state stored as 2n) from which a run with
+  // `budget` steps left has a way out of the table: a path that ends in a
+  // step to state 0 or in a step that meets an undefined entry, not
+  // counting the way through entry `excluded`. Only entries of states up to
+  // stateLimit can be defined, so only those are looked at; all others are
+  // undefined. The paths are followed back from their last step, one step
+  // more each round, for as many rounds as the budget has steps. Out of
+  // line: it runs once in a frame's life, and inlined into the step loops
+  // it would cost them registers.
+  [[gnu::noinline]] uint32_t waysOutWithin(uint32_t excluded, uint32_t stateLimit, uint32_t budget) const {
+    const uint32_t states = stateLimit / 2 + 1;
+    uint32_t into[tableSize / 2];  // into[n]: the states with an entry leading to state n
+    for (uint32_t n = 0; n < states; ++n) into[n] = 0;
     uint32_t oneStep = 0;
     for (uint32_t j = 0; j < stateLimit + 2; ++j) {
       if (j == excluded) continue;
@@ -151,20 +146,18 @@ class PackedTable {
       else
         into[k >> 2] |= from;
     }
+    if (budget == 0) return 0;
     // States beyond the level have nothing defined; no state leads there.
     const uint32_t beyondLevel = ~((2u << (stateLimit >> 1)) - 1);
-    ways.within[0] = 0;
-    ways.within[1] = oneStep | beyondLevel;
-    uint32_t steps = 1;
-    for (uint32_t frontier = oneStep; frontier != 0;) {
-      uint32_t reached = ways.within[steps];
+    uint32_t reached = oneStep | beyondLevel;
+    uint32_t frontier = oneStep;
+    for (uint32_t steps = 1; steps < budget && frontier != 0; ++steps) {
       uint32_t added = 0;
       for (; frontier != 0; frontier &= frontier - 1) added |= into[std::countr_zero(frontier)];
-      added &= ~reached;
-      ways.within[++steps] = reached | added;
-      frontier = added;
+      frontier = added & ~reached;
+      reached |= frontier;
     }
-    ways.longest = steps;
+    return reached;
   }
 
   void writeBack(Engine& e) const {
