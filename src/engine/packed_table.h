@@ -33,7 +33,8 @@ namespace tmguess {
 //   bit   8      the symbol read: the entry's own, (index & 1)
 //   bit   9      set while undefined
 //   bits 10..15  the entry's own table index
-//   bits 26..31  next state, stored doubled
+//   bits 26..31  next state, stored doubled (the offset tells it too; taken
+//                from here it costs the loops that use it one instruction less)
 // The fields can serve as the rotation count as they are, since a rotation
 // of 64 bits uses only the low six bits of its count; and they can be added
 // to the head's position, since only position mod 32 counts and all bits
