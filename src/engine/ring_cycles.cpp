@@ -1,66 +1,127 @@
-// Passing over turns of a cycle (ring_cycles.h).
+// Passing over the turns of a run that repeats one (ring_cycles.h).
+//
+// Here a tape is taken in linear form, rotated so that bit 32 + r holds the
+// cell r steps to the right of the head (r = -32..31; bit 0, the cell 32
+// away, is blank between steps).
 #include "engine/ring_cycles.h"
 
-#include "engine/ring_word.h"
+#include <bit>
+
+#include "engine/engine.h"
 
 namespace tmguess {
 
 namespace {
 
-constexpr uint32_t mostOutputs = 64;   // per turn; longer cycles are stepped as they come
-constexpr uint32_t mostSteps = 4096;   // per turn
+uint64_t linear(uint64_t tape) { return std::rotl(tape, 32); }
+uint64_t ringWord(uint64_t linearTape) { return std::rotr(linearTape, 32); }
+
+// The cells below cell r, and those up to cell r, in linear form (r = -31..31).
+uint64_t below(int r) { return (uint64_t{1} << (32 + r)) - 1; }
+uint64_t upTo(int r) { return r == 31 ? ~uint64_t{0} : below(r + 1); }
+
+// Bits laid at bit `at` of a linear tape, cut off where they fall outside.
+uint64_t laidAt(uint64_t bits, int at) {
+  if (at >= 64 || at <= -64) return 0;
+  return at >= 0 ? bits << at : bits >> -at;
+}
 
 }  // namespace
 
-void passCycles(uint64_t tape, uint32_t outputs, uint32_t& position, uint32_t& budget, const ExpectedDigit*& next,
-                const PackedTable& table) {
-  // The digits of those outputs come again in the next turn; where the Row
-  // goes on otherwise, no whole turn is left to pass over.
-  for (uint32_t k = 0; k < outputs; ++k)
-    if (next[k].digit != next[static_cast<int>(k) - static_cast<int>(outputs)].digit) return;
+bool passTurns(const CycleWatch& watch, uint64_t read, uint64_t& tape, uint32_t& position, uint32_t& budget,
+               const ExpectedDigit*& next) {
+  if ((watch.tape & (uint64_t{1} << 32)) != 0) return false;  // no checkpoint
+  const uint32_t outputs = static_cast<uint32_t>(next - watch.next);
+  if (outputs == 0) return false;
 
-  // One turn, made once more on copies: the steps from each output to the
-  // next, and the digits.
-  uint32_t gaps[mostOutputs];
-  uint32_t digits[mostOutputs];
-  uint32_t made = 0;
-  uint32_t moved = 0;  // the head's move over the turn; only its value mod 32 counts
-  uint64_t word = tape;
-  uint32_t state = 0;
-  uint32_t gap = 0;
-  for (uint32_t steps = 0;; ++steps) {
-    if (steps == mostSteps) return;
-    const uint32_t read = word & 1;
-    const PackedEntry x = table.lookUp(state, read);
-    word = ring::moved(word ^ x.flip(), x.fields());
-    if (word & ring::oppositeBit) return;  // not met on a turn the run has made; no shortcut then
-    moved += x.fields();
-    state = x.nextState();
-    ++gap;
-    if (state != 0) continue;
-    if (made == mostOutputs) return;
-    gaps[made] = gap;
-    digits[made] = read;
-    ++made;
-    gap = 0;
-    if (word == tape) break;
-  }
+  // The turn's window: the cells it read, seen from the checkpoint's head.
+  // The head moves one cell a step, so they lie side by side; a turn that
+  // went 32 cells away or more does not qualify (the marks are kept mod 64).
+  const uint64_t window = std::rotl(read, static_cast<int>((32 - watch.position) & 63));
+  if ((window & 1) != 0 || ((window + (window & (~window + 1))) & window) != 0) return false;
+  const int lo = std::countr_zero(window) - 32;
+  const int hi = 31 - std::countl_zero(window);
+  const uint32_t moved = (position - watch.position) & 63;
+  const int d = static_cast<int>(moved ^ 32) - 32;  // the head's move over the turn, -32..31
+  if (d < lo - 1 || d > hi + 1) return false;
 
-  // Whole turns, while every output of the turn matches with the budget
-  // never at 0 before a step (a grownBudget after each).
-  for (;;) {
-    uint32_t b = budget;
-    const ExpectedDigit* n = next;
-    for (uint32_t k = 0; k < made; ++k) {
-      if (b < gaps[k] || n->digit != digits[k]) return;
-      b -= gaps[k];
-      b = n->grow(b);
-      ++n;
+  // The window holds what it held at the checkpoint, and ahead of it all is blank.
+  const uint64_t start = linear(watch.tape);
+  const uint64_t now = linear(tape);
+  if (((start ^ now) & window) != 0) return false;
+  if (d > 0 && hi < 31 && (start >> (33 + hi)) != 0) return false;
+  if (d < 0 && (start & below(lo)) != 0) return false;
+
+  // The turn's steps, from the budgets at both ends, unless the ceiling
+  // came between them. A turn from here is then sure to keep the budget
+  // above 0 where the last one did: it starts with no less, and each of its
+  // outputs adds more.
+  uint32_t grown = 0;
+  for (uint32_t t = 0; t < outputs; ++t) grown += watch.next[t].growth;
+  if (watch.budget + grown >= budgetCeiling || budget < watch.budget) return false;
+  const uint32_t steps = watch.budget + grown - budget;
+
+  // How many turns from here keep the trail and the window within the ring:
+  // the farthest 1 behind the window stays where it is, and the head must
+  // not come 32 cells away from it. With nothing behind the window, the
+  // turns are all alike, the last one's span included.
+  uint32_t turnsInRing = ~0u;
+  if (d > 0 && now != 0) {
+    const int farthest = std::countr_zero(now) - 32;
+    const int reach = hi > d ? hi : d;
+    if (farthest < lo) {
+      if (31 - reach + farthest < 0) return false;
+      turnsInRing = static_cast<uint32_t>((31 - reach + farthest) / d) + 1;
     }
-    budget = b;
-    next = n;
-    position += moved;
+  } else if (d < 0 && now != 0) {
+    const int farthest = 31 - std::countl_zero(now);
+    const int reach = lo < d ? lo : d;
+    if (farthest > hi) {
+      if (31 - farthest + reach < 0) return false;
+      turnsInRing = static_cast<uint32_t>((31 - farthest + reach) / -d) + 1;
+    }
   }
+
+  // Whole turns whose outputs all match, with the budget kept below the
+  // ceiling, where each turn simply adds its growth less its steps.
+  uint32_t turns = 0;
+  uint32_t b = budget;
+  const ExpectedDigit* n = next;
+  for (; turns < turnsInRing; ++turns) {
+    uint32_t g = 0;
+    uint32_t t = 0;
+    for (; t < outputs && n[t].digit == watch.next[t].digit; ++t) g += n[t].growth;
+    if (t < outputs || b + g >= budgetCeiling) break;
+    b = b + g - steps;
+    n += outputs;
+  }
+  if (turns == 0) return false;
+
+  // The tape after them: the window and what lies ahead as now, the turns'
+  // trails behind it, d cells each as the last turn left its own, and what
+  // lay behind before, moved off by as much.
+  uint64_t after = now;
+  if (d > 0) {
+    const int trailAt = 32 + lo - d;  // the last turn's trail, cells lo - d .. lo - 1
+    if (trailAt < 0) return false;
+    const uint64_t trail = (now >> trailAt) & ((uint64_t{1} << d) - 1);
+    const int shift = static_cast<int>(turns < 64 ? turns : 64) * d;
+    after = (now & ~below(lo)) | laidAt(now & below(lo), -shift);
+    for (uint32_t m = 1; m <= turns && m <= 64; ++m) after |= laidAt(trail, 32 + lo - static_cast<int>(m) * d);
+  } else if (d < 0) {
+    const int e = -d;
+    const int trailAt = 33 + hi;  // the last turn's trail, cells hi + 1 .. hi + e
+    if (trailAt + e > 64) return false;
+    const uint64_t trail = (now >> trailAt) & ((uint64_t{1} << e) - 1);
+    const int shift = static_cast<int>(turns < 64 ? turns : 64) * e;
+    after = (now & upTo(hi)) | laidAt(now & ~upTo(hi), shift);
+    for (uint32_t m = 1; m <= turns && m <= 64; ++m) after |= laidAt(trail, trailAt + static_cast<int>(m - 1) * e);
+  }
+  tape = ringWord(after);
+  position += turns * moved;
+  budget = b;
+  next = n;
+  return true;
 }
 
 }  // namespace tmguess

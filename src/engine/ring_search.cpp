@@ -78,6 +78,9 @@ RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, Fast
   uint32_t depth = frames.depth();
   uint32_t topState = phase.topState;
   CycleWatch watch;
+  // The cells the plain loop's steps have read since the watch's checkpoint,
+  // as bits of the head's position mod 64 (ring_cycles.h).
+  uint64_t read = 0;
   // The cell where a paired run and its twin differ (pairedCarryOut).
   uint32_t twinCell = 0;
   RingEnd end;
@@ -102,9 +105,10 @@ carryOut:
   // ordinary step. At the top of each round the head stands on the cell the
   // step read, which has not been written yet; readBit is the entry's own
   // symbol, x.read(), so the loop need not keep it. Matched outputs are
-  // watched for a cycle (ring_cycles.h).
+  // watched for a turn that repeats (ring_cycles.h).
   watch.arm();
   for (;;) {
+    read |= uint64_t{1} << (position & 63);
     // The cell the move brings under the head is not the one written, so
     // the next read need not wait for the write: it is bit 1 of the ring
     // for a move R, bit 63 for a move L.
@@ -132,17 +136,25 @@ carryOut:
       }
       budget = next->grow(budget);
       ++next;
-      if (watch.repeats(ring)) [[unlikely]] {
+      if (watch.mayRepeat(ring)) [[unlikely]] {
         // Through copies: a variable whose address is taken is kept in
-        // memory, and these are the step loop's.
+        // memory, and these are the step loop's. The head's cell, which
+        // readNext holds, is the same after a pass.
+        uint64_t passedRing = ring;
         uint32_t passedPosition = position;
         uint32_t passedBudget = budget;
         const ExpectedDigit* passedNext = next;
-        passCycles(ring, watch.sinceCheckpoint(), passedPosition, passedBudget, passedNext, table);
-        position = passedPosition;
-        budget = passedBudget;
-        next = passedNext;
-        watch.disarm();
+        if (passTurns(watch, read, passedRing, passedPosition, passedBudget, passedNext)) {
+          ring = passedRing;
+          position = passedPosition;
+          budget = passedBudget;
+          next = passedNext;
+          watch.disarm();
+        }
+      }
+      if (watch.checkpointDue()) [[unlikely]] {
+        watch.checkpoint(ring, position, budget, next);
+        read = 0;
       }
     }
     // The next step, if the budget allows it (a budget of 0 borrows): both
