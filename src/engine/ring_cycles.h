@@ -77,6 +77,17 @@ struct CycleWatch {
   static constexpr uint64_t leftSide = 0xFFFFFFFF00000001;  // the head's cell and the 32 to its left
 };
 
+// Marks the cell at `position` (mod 64) as read: a bit test and set, as one
+// instruction where there is one for it. Its register form takes the bit
+// number mod 64, so the position's register serves as it is.
+inline void markRead(uint64_t& read, uint32_t position) {
+#if defined(__x86_64__)
+  asm("btsq %q[at], %[read]" : [read] "+r"(read) : [at] "r"(position) : "cc");
+#else
+  read |= uint64_t{1} << (position & 63);
+#endif
+}
+
 // The run at a matched output, the head at `position` on `tape`, which read
 // the cells `read` (bit n for position n mod 64) since the watch's
 // checkpoint. If the turn since the checkpoint is one that repeats, passes

@@ -108,7 +108,7 @@ carryOut:
   // watched for a turn that repeats (ring_cycles.h).
   watch.arm();
   for (;;) {
-    read |= uint64_t{1} << (position & 63);
+    markRead(read, position);
     // The cell the move brings under the head is not the one written, so
     // the next read need not wait for the write: it is bit 1 of the ring
     // for a move R, bit 63 for a move L.
