@@ -16,6 +16,7 @@ namespace tmguess {
 struct ExpectedDigit {
   uint16_t digit;   // the Row digit, or ExpectedDigits::noDigit
   uint16_t growth;  // what a match here adds to the budget: 4 * (p + 1 + 2), the count already raised
+  uint16_t alike;   // 1..560: how many records from here on hold this digit, this one included
 
   // The budget after a match here (grownBudget).
   uint32_t grow(uint32_t budget) const {
@@ -30,7 +31,8 @@ class ExpectedDigits {
 
   explicit ExpectedDigits(const Engine& e) : given_(e.givenLength) {
     for (uint32_t p = 0; p < positions; ++p)
-      at_[p] = ExpectedDigit{p < given_ && e.Row[p] <= 1 ? e.Row[p] : noDigit, static_cast<uint16_t>(4 * (p + 3))};
+      at_[p] = ExpectedDigit{p < given_ && e.Row[p] <= 1 ? e.Row[p] : noDigit, static_cast<uint16_t>(4 * (p + 3)), 1};
+    countAlike();
   }
 
   // Whether the output `bit` at position p matches the Row (p < givenLength).
@@ -44,10 +46,17 @@ class ExpectedDigits {
   void cutTo(uint32_t p) {
     for (uint32_t q = p; q < given_; ++q) at_[q].digit = noDigit;
     given_ = p;
+    countAlike();
   }
   uint32_t givenLength() const { return given_; }
 
  private:
+  void countAlike() {
+    at_[positions - 1].alike = 1;
+    for (uint32_t p = positions - 1; p-- > 0;)
+      at_[p].alike = static_cast<uint16_t>(at_[p].digit == at_[p + 1].digit ? at_[p + 1].alike + 1 : 1);
+  }
+
   static constexpr uint32_t positions = rowLength + 1;  // producedCount never passes rowLength
   uint32_t given_;
   ExpectedDigit at_[positions];

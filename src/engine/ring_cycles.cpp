@@ -26,6 +26,18 @@ uint64_t laidAt(uint64_t bits, int at) {
   return at >= 0 ? bits << at : bits >> -at;
 }
 
+// What `outputs` matches from record `first` on add to the budget, the
+// ceiling aside: each record's growth is 4 more than the one before's.
+uint32_t growthOver(const ExpectedDigit* first, uint32_t outputs) {
+  return outputs * first->growth + 2 * outputs * (outputs - 1);
+}
+
+bool sameDigits(const ExpectedDigit* a, const ExpectedDigit* b, uint32_t outputs) {
+  for (uint32_t t = 0; t < outputs; ++t)
+    if (a[t].digit != b[t].digit) return false;
+  return true;
+}
+
 }  // namespace
 
 bool passTurns(const CycleWatch& watch, uint64_t read, uint64_t& tape, uint32_t& position, uint32_t& budget,
@@ -56,8 +68,7 @@ bool passTurns(const CycleWatch& watch, uint64_t read, uint64_t& tape, uint32_t&
   // came between them. A turn from here is then sure to keep the budget
   // above 0 where the last one did: it starts with no less, and each of its
   // outputs adds more.
-  uint32_t grown = 0;
-  for (uint32_t t = 0; t < outputs; ++t) grown += watch.next[t].growth;
+  const uint32_t grown = growthOver(watch.next, outputs);
   if (watch.budget + grown >= budgetCeiling || budget < watch.budget) return false;
   const uint32_t steps = watch.budget + grown - budget;
 
@@ -82,20 +93,32 @@ bool passTurns(const CycleWatch& watch, uint64_t read, uint64_t& tape, uint32_t&
     }
   }
 
-  // Whole turns whose outputs all match, with the budget kept below the
-  // ceiling, where each turn simply adds its growth less its steps.
-  uint32_t turns = 0;
+  // Whole turns whose outputs all match: the turn's digits again, each
+  // turn. When they are all one digit, the records count how far it goes on.
+  uint32_t turns = turnsInRing;
+  if (watch.next->alike >= outputs) {
+    const uint32_t alike = next->digit == watch.next->digit ? next->alike : 0;
+    if (alike / outputs < turns) turns = alike / outputs;
+  } else {
+    uint32_t matched = 0;
+    while (matched < turns && sameDigits(next + matched * outputs, watch.next, outputs)) ++matched;
+    turns = matched;
+  }
+  // And the budget kept below the ceiling, where each turn simply adds its
+  // growth less its steps; each turn's outputs grow it by 4 * outputs more
+  // each than the turn before's.
   uint32_t b = budget;
-  const ExpectedDigit* n = next;
-  for (; turns < turnsInRing; ++turns) {
-    uint32_t g = 0;
-    uint32_t t = 0;
-    for (; t < outputs && n[t].digit == watch.next[t].digit; ++t) g += n[t].growth;
-    if (t < outputs || b + g >= budgetCeiling) break;
+  uint32_t g = growthOver(next, outputs);
+  const uint32_t more = 4 * outputs * outputs;
+  for (uint32_t made = 0; made < turns; ++made, g += more) {
+    if (b + g >= budgetCeiling) {
+      turns = made;
+      break;
+    }
     b = b + g - steps;
-    n += outputs;
   }
   if (turns == 0) return false;
+  const ExpectedDigit* n = next + turns * outputs;
 
   // The tape after them: the window and what lies ahead as now, the turns'
   // trails behind it, d cells each as the last turn left its own, and what
