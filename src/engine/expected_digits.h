@@ -42,6 +42,16 @@ class ExpectedDigits {
   // The record of position p, and the position of a record.
   const ExpectedDigit* at(uint32_t p) const { return at_ + p; }
   uint32_t positionOf(const ExpectedDigit* record) const { return static_cast<uint32_t>(record - at_); }
+  // The digits the outputs at positions p to givenLength - 1 must have, bit
+  // d for digit d (and bit 2 for a Row value that is no digit, which none
+  // matches); 0 from givenLength on.
+  uint32_t digitsNeededFrom(uint32_t p) const {
+    if (p >= given_) return 0;
+    uint32_t needed = 1u << at_[p].digit;
+    const uint32_t other = p + at_[p].alike;  // the first record with another digit
+    if (other < given_) needed |= 1u << at_[other].digit;
+    return needed;
+  }
   // Ctrl-C: the given beginning shrinks to what the run has matched.
   void cutTo(uint32_t p) {
     for (uint32_t q = p; q < given_; ++q) at_[q].digit = noDigit;

@@ -161,12 +161,19 @@ ringPhase:
     break;
   }
 
-longTape:
-  if (stepOnLongTape(longRun, outputFirst, !FastFrames::allAtLast(frames.data(), frames.depth()), tape, table,
-                     expected) == LongEnd::prognosis) {
+longTape: {
+  // A run that fails on the long tape leaves nothing behind: no poll, no
+  // frame, a tape that leaving clears. So a run that cannot output the
+  // digits still to be matched need not be made, unless it is the last run
+  // of the search, whose registers stay.
+  const bool mayPass = !FastFrames::allAtLast(frames.data(), frames.depth());
+  const uint32_t digits = table.outputDigitsFrom(longRun.state) | (outputFirst ? 1u << longRun.bit : 0);
+  const bool hopeless = mayPass && (expected.digitsNeededFrom(longRun.produced) & ~digits) != 0;
+  if (!hopeless && stepOnLongTape(longRun, outputFirst, mayPass, tape, table, expected) == LongEnd::prognosis) {
     result = ThinkResult::prognosis;
     goto handOver;
   }
+}
   outputFirst = false;
   tmguess::leaveLongTape(e);
   ringStart = RingStart::backtrack;

@@ -161,6 +161,30 @@ class PackedTable {
     return reached;
   }
 
+  // The digits the outputs of a run from `state` can have, bit d for digit
+  // d: the symbols read by the defined entries that lead to state 0, of the
+  // states the defined entries reach from `state` (itself included). On the
+  // long tape, where no entry can be defined, nothing else can come out.
+  uint32_t outputDigitsFrom(uint32_t state) const {
+    uint32_t reached = 1u << (state >> 1);
+    uint32_t digits = 0;
+    for (uint32_t frontier = reached; frontier != 0;) {
+      const uint32_t n = static_cast<uint32_t>(std::countr_zero(frontier));
+      frontier &= frontier - 1;
+      for (uint32_t read = 0; read < 2; ++read) {
+        const uint32_t k = alternative_[2 * n + read];
+        if (k == undefined) continue;
+        const uint32_t to = 1u << (k >> 2);
+        if (to == 1) digits |= 1u << read;
+        if ((reached & to) == 0) {
+          reached |= to;
+          frontier |= to;
+        }
+      }
+    }
+    return digits;
+  }
+
   void writeBack(Engine& e) const {
     for (uint32_t i = 0; i < tableSize; ++i) {
       uint8_t k = alternative_[i];
