@@ -13,7 +13,8 @@
 
 namespace tmguess {
 
-struct ExpectedDigit {
+// Eight bytes, so that a record's position is a shift away from its address.
+struct alignas(8) ExpectedDigit {
   uint16_t digit;   // the Row digit, or ExpectedDigits::noDigit
   uint16_t growth;  // what a match here adds to the budget: 4 * (p + 1 + 2), the count already raised
   uint16_t alike;   // 1..560: how many records from here on hold this digit, this one included
