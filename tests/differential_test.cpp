@@ -467,6 +467,39 @@ TEST(Differential, InterleavedGamesDoNotShareState) {
   }
 }
 
+// Rows of one digit and then the other: many runs repeat a turn over the
+// alike digits, standing or moving off with a trail behind, and many reach
+// the long tape able to output only the first digit. The searches run to a
+// prognosis or to exhaustion, and Space and Enter go on from there.
+TEST(Differential, RowsOfOneDigitThenTheOtherAgree) {
+  struct Case {
+    int level;
+    std::string row;
+  };
+  const Case cases[] = {
+      {3, std::string(30, '0') + '1'},
+      {4, std::string(14, '0') + '1'},
+      {2, std::string(40, '1') + '0'},
+      {3, std::string(9, '1') + std::string(9, '0') + '1'},
+  };
+  for (const Case& c : cases) {
+    EnginePair pair;
+    pair.newGame(c.level);
+    pair.edit([&](auto& e) {
+      for (size_t p = 0; p < c.row.size(); ++p) e.Row[p] = static_cast<uint16_t>(c.row[p] - '0');
+      e.givenLength = static_cast<uint16_t>(c.row.size());
+    });
+    const std::string where = "level " + std::to_string(c.level) + ", row '" + c.row + "'";
+    ThinkResult result{};
+    ASSERT_TRUE(pair.run(EnginePair::Call::think, 3, 0, 0, 500'000'000, where, result));
+    for (int k = 0; k < 6 && result == ThinkResult::prognosis; ++k) {
+      pair.edit([](auto& e) { e.Row[e.producedCount] = e.readBit; });
+      EnginePair::Call call = k % 2 == 0 ? EnginePair::Call::space : EnginePair::Call::enter;
+      ASSERT_TRUE(pair.run(call, 3, 0, 0, 500'000'000, where + ", think " + std::to_string(k + 1), result));
+    }
+  }
+}
+
 // Engines no game reaches (say, filled in from a doctored situation file)
 // are searched with the single operations, and still exactly so.
 TEST(Differential, EnginesOutsideWhatGamesReachAgreeToo) {
