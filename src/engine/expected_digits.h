@@ -17,7 +17,7 @@ namespace tmguess {
 struct alignas(8) ExpectedDigit {
   uint16_t digit;   // the Row digit, or ExpectedDigits::noDigit
   uint16_t growth;  // what a match here adds to the budget: 4 * (p + 1 + 2), the count already raised
-  uint16_t alike;   // 1..560: how many records from here on hold this digit, this one included
+  uint16_t alike;   // 1..561: how many records from here on hold this digit, this one included
 
   // The budget after a match here (grownBudget).
   uint32_t grow(uint32_t budget) const {
