@@ -8,6 +8,7 @@
 #include <bit>
 
 #include "engine/engine.h"
+#include "engine/ring_word.h"
 
 namespace tmguess {
 
@@ -42,7 +43,7 @@ bool sameDigits(const ExpectedDigit* a, const ExpectedDigit* b, uint32_t outputs
 
 bool passTurns(const CycleWatch& watch, uint64_t read, uint64_t& tape, uint32_t& position, uint32_t& budget,
                const ExpectedDigit*& next) {
-  if ((watch.tape & (uint64_t{1} << 32)) != 0) return false;  // no checkpoint
+  if (ring::opposite(watch.tape)) return false;  // no checkpoint
   const uint32_t outputs = static_cast<uint32_t>(next - watch.next);
   if (outputs == 0) return false;
 

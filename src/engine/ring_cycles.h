@@ -46,7 +46,7 @@ struct CycleWatch {
     countdown = 1;
     span = 1;
   }
-  // The repeat has been dealt with; the run ends within one more turn.
+  // The repeat has been dealt with: the run passes no more turns.
   void disarm() {
     tape = noTape;
     countdown = ~0u;
