@@ -61,16 +61,43 @@ class ExpectedDigits {
   }
   uint32_t givenLength() const { return given_; }
 
+  // Positions p to p + 63 as bits 0 to 63: those given, and those where an
+  // output 0, or an output 1, matches.
+  struct Window {
+    uint64_t given;
+    uint64_t zeroMatches;
+    uint64_t oneMatches;
+  };
+  Window windowFrom(uint32_t p) const {
+    return Window{bitsFrom(givenBits_, p), bitsFrom(zeroBits_, p), bitsFrom(oneBits_, p)};
+  }
+
  private:
   void countAlike() {
     at_[positions - 1].alike = 1;
     for (uint32_t p = positions - 1; p-- > 0;)
       at_[p].alike = static_cast<uint16_t>(at_[p].digit == at_[p + 1].digit ? at_[p + 1].alike + 1 : 1);
+    for (uint32_t w = 0; w < bitWords; ++w) givenBits_[w] = zeroBits_[w] = oneBits_[w] = 0;
+    for (uint32_t p = 0; p < given_; ++p) {
+      const uint64_t bit = uint64_t{1} << (p & 63);
+      givenBits_[p >> 6] |= bit;
+      if (at_[p].digit == 0) zeroBits_[p >> 6] |= bit;
+      if (at_[p].digit == 1) oneBits_[p >> 6] |= bit;
+    }
+  }
+  static constexpr uint32_t bitWords = (rowLength + 1 + 63) / 64 + 1;  // one more, for a window's second word
+  static uint64_t bitsFrom(const uint64_t* bits, uint32_t p) {
+    const uint32_t shift = p & 63;
+    const uint64_t low = bits[p >> 6] >> shift;
+    return shift == 0 ? low : low | bits[(p >> 6) + 1] << (64 - shift);
   }
 
   static constexpr uint32_t positions = rowLength + 1;  // producedCount never passes rowLength
   uint32_t given_;
   ExpectedDigit at_[positions];
+  uint64_t givenBits_[bitWords];  // bit p: p < givenLength
+  uint64_t zeroBits_[bitWords];   // bit p: an output 0 at p matches
+  uint64_t oneBits_[bitWords];    // bit p: an output 1 at p matches
 };
 
 }  // namespace tmguess

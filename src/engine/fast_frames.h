@@ -51,6 +51,14 @@ struct FastFrame {
   uint32_t waysOut;
   static constexpr uint32_t unknownWays = 1u << 31;
   ResumePoint resume;  // for the next alternative, if any
+  // The latest batch of the frame's alternatives (ring_batch.h), from
+  // batchFirst to below batchEnd: bit k - batchFirst is set in budgetEnds
+  // for an alternative whose run ends by the budget, in mismatchEnds for one
+  // whose run ends by a mismatch on the ring.
+  uint64_t budgetEnds;
+  uint64_t mismatchEnds;
+  uint8_t batchFirst;
+  uint8_t batchEnd;  // 0 before the first batch
 
   FastFrame() = default;
   FastFrame(const RingRun& run, uint32_t i, uint32_t top, uint32_t stateLimit, uint32_t k)
@@ -64,7 +72,11 @@ struct FastFrame {
         last(static_cast<uint8_t>(Alternatives(top, stateLimit).last)),
         alternative(static_cast<uint8_t>(k)),
         waysOut(unknownWays),
-        resume{} {
+        resume{},
+        budgetEnds(0),
+        mismatchEnds(0),
+        batchFirst(0),
+        batchEnd(0) {
     resume.alternative = ResumePoint::none;
   }
 };

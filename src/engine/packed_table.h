@@ -108,6 +108,13 @@ class PackedTable {
     return pick(x.nextPair(), read);
   }
 
+  // Entry i as alternative k would make it, the table left as it is.
+  PackedEntry alternativeEntry(uint32_t i, uint32_t k) const {
+    return PackedEntry{decode[i & 1][k].word | uint64_t{i} << (32 + 10)};
+  }
+  // The entries, in table order.
+  const PackedEntry* entries() const { return entry_; }
+
   // A choice point met entry i: its first alternative, 0R0.
   void define(uint32_t i) { set(i, 0); }
 
@@ -217,7 +224,7 @@ class PackedTable {
 
   void set(uint32_t i, uint8_t k) {
     alternative_[i] = k;
-    entry_[i] = PackedEntry{decode[i & 1][k].word | uint64_t{i} << (32 + 10)};
+    entry_[i] = alternativeEntry(i, k);
   }
 
   static constexpr uint32_t alternativesInTable = 2 * (tableSize - 2) + 4;

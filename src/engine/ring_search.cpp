@@ -4,6 +4,9 @@
 // ring_search.h; the comments say where the form differs.
 #include "engine/ring_search.h"
 
+#include <bit>
+
+#include "engine/ring_batch.h"
 #include "engine/ring_cycles.h"
 #include "engine/ring_word.h"
 
@@ -61,6 +64,37 @@ TwinEnd endTwin(PackedTable& table, FastFrame& f, uint64_t ring, uint32_t positi
   return TwinEnd{ring ^ cellBit(twinCell, position), twinPosition(position, twinCell)};
 }
 
+// Fewer runs than this are made one by one rather than batched.
+constexpr uint32_t batchLeast = 3;
+
+// Batches the alternatives of frame f from k on, up to batchLanes of those
+// whose runs have a way out (the others are not made at all).
+void batchFrom(FastFrame& f, uint32_t k, const PackedTable& table, const ExpectedDigits& expected,
+               uint32_t stateLimit) {
+  uint8_t alternatives[batchLanes];
+  uint32_t lanes = 0;
+  uint32_t a = k;
+  f.batchFirst = static_cast<uint8_t>(k);
+  f.budgetEnds = 0;
+  f.mismatchEnds = 0;
+  for (; a <= f.last && lanes < batchLanes && a - k < 64; ++a) {
+    const uint32_t next = (a >> 2) * 2;
+    if (next != 0 && !FastFrames::hasWayOut(f, next, table, stateLimit)) {
+      f.budgetEnds |= uint64_t{1} << (a - k);  // a run with no way out ends by the budget
+      continue;
+    }
+    alternatives[lanes++] = static_cast<uint8_t>(a);
+  }
+  f.batchEnd = static_cast<uint8_t>(a);
+  if (lanes < batchLeast) return;
+  const BatchEnds ends = runBatch(f, alternatives, lanes, table, expected, stateLimit);
+  for (uint32_t j = 0; j < lanes; ++j) {
+    const uint64_t bit = uint64_t{1} << (alternatives[j] - k);
+    if ((ends.budget >> j) & 1) f.budgetEnds |= bit;
+    if ((ends.mismatch >> j) & 1) f.mismatchEnds |= bit;
+  }
+}
+
 }  // namespace
 
 RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, FastFrames& frames,
@@ -83,6 +117,7 @@ RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, Fast
   uint64_t read = 0;
   // The cell where a paired run and its twin differ (pairedCarryOut).
   uint32_t twinCell = 0;
+  const bool batching = batchAvailable();
   RingEnd end;
 
   switch (start) {
@@ -214,6 +249,27 @@ backtrack:
       --depth;
       continue;
     }
+    if (batching) {
+      if (k >= f.batchEnd) batchFrom(f, k, table, expected, stateLimit);
+      // The alternatives from k on that the batch settled, up to the first
+      // it did not, are passed over at once, their mismatches counted,
+      // unless one of those calls for a poll or the last of them is the
+      // last run of the search: then they go one by one, below.
+      const uint32_t rel = k - f.batchFirst;
+      const uint32_t settled = static_cast<uint32_t>(std::countr_one((f.budgetEnds | f.mismatchEnds) >> rel));
+      if (settled != 0) {
+        const uint64_t these = settled == 64 ? ~uint64_t{0} : (uint64_t{1} << settled) - 1;
+        const uint32_t mismatches = static_cast<uint32_t>(std::popcount((f.mismatchEnds >> rel) & these));
+        const uint32_t beforePoll = (0u - phase.pollCounter) & 2047;  // mismatches still to come before the next poll
+        const uint32_t after = k + settled - 1;
+        if (beforePoll >= mismatches && !(after >= f.last && FastFrames::allAtLast(stack, depth - 1))) {
+          phase.pollCounter = static_cast<uint16_t>(phase.pollCounter + mismatches);
+          f.alternative = static_cast<uint8_t>(after);
+          if (after >= f.freshFirst) topState = f.frameTop + 2;
+          continue;
+        }
+      }
+    }
     f.alternative = static_cast<uint8_t>(k);
     if (k == f.freshFirst) topState = f.frameTop + 2;
     x = table.choose(i, k);
@@ -226,6 +282,17 @@ backtrack:
       // stay, it need not be made.
       if (!FastFrames::hasWayOut(f, x.nextState(), table, stateLimit) && !FastFrames::allAtLast(stack, depth))
         continue;
+    }
+    if (batching) {
+      const uint32_t rel = k - f.batchFirst;
+      if ((f.budgetEnds >> rel) & 1) {
+        if (!FastFrames::allAtLast(stack, depth)) continue;
+      } else if ((f.mismatchEnds >> rel) & 1) {
+        if ((phase.pollCounter & 2047) != 0 && !FastFrames::allAtLast(stack, depth)) {
+          ++phase.pollCounter;
+          continue;
+        }
+      }
     }
     phase.held = true;
     const ResumePoint& r = f.resume;

@@ -1,0 +1,49 @@
+// Runs of a frame's alternatives made side by side, ahead of their turn, to
+// find those that end with no effect but a count: by the budget, or by a
+// mismatch on the ring. Such a run leaves nothing the next restore does not
+// overwrite, so when its turn comes the search counts it as made and goes
+// on to the next alternative (ring_search.cpp). Every other run, one that
+// meets an undefined entry, reaches the span limit or the prognosis, or goes
+// on for more than `batchStepCap` steps, is made as usual when its turn
+// comes.
+//
+// The outcome of a run of one of the frame's alternatives depends on nothing
+// that changes before its turn: the frames below keep their alternatives,
+// every entry above the frame is undefined again whenever the search comes
+// back to it, and the run starts from the frame with the frame's budget.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/expected_digits.h"
+#include "engine/fast_frames.h"
+#include "engine/packed_table.h"
+
+namespace tmguess {
+
+inline constexpr uint32_t batchLanes = 8;
+// Steps a batched run may make before it is left to be made as usual.
+inline constexpr uint32_t batchStepCap = 64;
+
+// How the runs of a batch end: bit j for the run of lane j.
+struct BatchEnds {
+  uint32_t budget = 0;    // by the budget, with no output event since the start or a match
+  uint32_t mismatch = 0;  // by an output on the ring that differs from the Row
+};
+
+// Runs the alternatives `alternatives[0..lanes)` of frame f, each from the
+// frame, with the frame's entry taking the lane's alternative and every
+// other entry as in `table`, whose defined entries are those of states up
+// to stateLimit.
+BatchEnds runBatch(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes, const PackedTable& table,
+                   const ExpectedDigits& expected, uint32_t stateLimit);
+
+// Whether runBatch has the side-by-side form on this machine; without it
+// the search makes every run itself.
+bool batchAvailable();
+
+// The same runs one after the other; runBatch must agree with it.
+BatchEnds runBatchOneByOne(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes, const PackedTable& table,
+                           const ExpectedDigits& expected);
+
+}  // namespace tmguess
