@@ -73,101 +73,166 @@ BatchEnds runBatchOneByOne(const FastFrame& f, const uint8_t* alternatives, uint
 
 namespace {
 
-// The runs of a batch in the eight 64-bit lanes of AVX-512 registers, one
-// step of all of them at a time, each as runLane makes it. `tablePairs` is
-// how many 16-entry halves of the table the level's states need.
+constexpr uint32_t groupLanes = 8;  // the 64-bit lanes of one AVX-512 register
+
+// What every lane of a batch shares.
+struct Shared {
+  __m512i t0, t1, t2, t3, t4;  // the table's entries, 8 to a register
+  __m512i frameEntry;          // the frame's entry index
+  __m512i given;               // ExpectedDigits::Window from the frame's producedCount
+  __m512i zeroMatches;
+  __m512i oneMatches;
+  __m512i ceiling;             // budgetCeiling
+};
+
+// Eight runs of a batch, one to a lane, each as runLane makes it. Lanes go
+// on stepping once their runs have ended, to no effect: each step's ends
+// are coded as 4 * step + kind, and a lane's lowest code is its run's end.
+// So no step waits for the ends of the one before.
+struct Group {
+  __m512i own;      // the lane's alternative as an entry
+  __m512i ring;     // the tape, a word of ring_word.h
+  __m512i x;        // the entry the next step carries out
+  __m512i budget;   // stepBudget
+  __m512i matched;  // outputs matched since the frame, below batchStepCap
+  __m512i growth;   // what the next match adds to the budget
+  __m512i ends;     // the lowest end code so far, or ~0 while the run goes on
+
+  static constexpr uint64_t mismatchEnd = 1, budgetEnd = 2;  // and 0 for any other end
+};
+
+// The end codes of a step, one per kind.
+struct StepCodes {
+  __m512i other;
+  __m512i mismatch;
+  __m512i budget;
+};
+
+template <int tablePairs>
+[[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline void step(Group& g, const Shared& s,
+                                                                         const StepCodes& codes) {
+  const __m512i one = _mm512_set1_epi64(1);
+  // Carry out x (ring_word.h, packed_table.h). The head's next cell is bit
+  // 0 of the ring turned before the write, which moves away from it.
+  const __m512i turn = _mm512_srli_epi64(g.x, 32);
+  const __m512i turned = _mm512_rorv_epi64(g.ring, turn);
+  // The next entry's index: x's offset in entries, which is even, plus the read.
+  const __m512i index = _mm512_ternarylogic_epi64(_mm512_srli_epi64(g.x, 3), turned, one, 0xF8);  // a | (b & c)
+  // The write: the flip bit (bit 32 + 6) applied to the head's cell, bit 0.
+  g.ring = _mm512_rorv_epi64(_mm512_ternarylogic_epi64(g.ring, _mm512_srli_epi64(g.x, 32 + 6), one, 0x78), turn);
+  const __mmask8 exits = _mm512_test_epi64_mask(g.ring, _mm512_set1_epi64(static_cast<long long>(ring::oppositeBit)));
+
+  // An output event: a match grows the budget; a mismatch within the given
+  // digits ends the run, and so does the prognosis, as another end.
+  const __mmask8 outputs = _mm512_testn_epi64_mask(g.x, _mm512_set1_epi64(0xFFFFFFFF));
+  const __mmask8 readOne = _mm512_test_epi64_mask(g.x, _mm512_set1_epi64(uint64_t{1} << (32 + 8)));
+  const __m512i matches = _mm512_mask_blend_epi64(readOne, s.zeroMatches, s.oneMatches);
+  const __mmask8 match = _mm512_mask_test_epi64_mask(outputs, _mm512_srlv_epi64(matches, g.matched), one);
+  const __mmask8 failed = _kandn_mask8(match, outputs);
+  const __mmask8 mismatch = _mm512_mask_test_epi64_mask(failed, _mm512_srlv_epi64(s.given, g.matched), one);
+  g.budget = _mm512_mask_min_epu64(g.budget, match, _mm512_add_epi64(g.budget, g.growth), s.ceiling);
+  g.growth = _mm512_mask_add_epi64(g.growth, match, g.growth, _mm512_set1_epi64(4));
+  g.matched = _mm512_mask_add_epi64(g.matched, match, g.matched, one);
+
+  // The next step, if the budget allows it.
+  const __mmask8 empty = _mm512_testn_epi64_mask(g.budget, g.budget);
+  g.budget = _mm512_sub_epi64(g.budget, one);
+
+  // This step's end, the first that applies: the exit, then the output, then the budget.
+  g.ends = _mm512_mask_min_epu64(g.ends, empty, g.ends, codes.budget);
+  g.ends = _mm512_mask_min_epu64(g.ends, mismatch, g.ends, codes.mismatch);
+  g.ends = _mm512_mask_min_epu64(g.ends, _kor_mask8(exits, _kandn_mask8(mismatch, failed)), g.ends, codes.other);
+
+  // The next entry: the frame's own is the lane's alternative.
+  __m512i x = _mm512_permutex2var_epi64(s.t0, index, s.t1);
+  if constexpr (tablePairs > 1)
+    x = _mm512_mask_blend_epi64(_mm512_test_epi64_mask(index, _mm512_set1_epi64(16)), x,
+                                _mm512_permutex2var_epi64(s.t2, index, s.t3));
+  if constexpr (tablePairs > 2)
+    x = _mm512_mask_permutexvar_epi64(x, _mm512_test_epi64_mask(index, _mm512_set1_epi64(32)), index, s.t4);
+  const __mmask8 isFrameEntry =
+      _mm512_cmpeq_epi64_mask(_mm512_and_si512(index, _mm512_set1_epi64(63)), s.frameEntry);
+  g.x = _mm512_mask_mov_epi64(x, isFrameEntry, g.own);
+}
+
+// Entry i as the eight alternatives from `alternatives` on would make it,
+// one to a lane (PackedTable::alternativeEntry, PackedEntry::of).
+[[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline __m512i entriesOf(const uint8_t* alternatives,
+                                                                                 uint32_t i) {
+  const __m512i k = _mm512_cvtepu8_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alternatives)));
+  const __m512i one = _mm512_set1_epi64(1);
+  const __m512i write = _mm512_and_si512(k, one);
+  const __m512i left = _mm512_and_si512(_mm512_srli_epi64(k, 1), one);
+  const __m512i turn = _mm512_add_epi64(one, _mm512_mullo_epi64(left, _mm512_set1_epi64(ring::turnLeft - ring::turnRight)));
+  const __m512i next = _mm512_slli_epi64(_mm512_srli_epi64(k, 2), 1);  // stored doubled
+  const uint64_t read = i & 1;
+  const __m512i flip = _mm512_xor_si512(write, _mm512_set1_epi64(static_cast<long long>(read)));
+  __m512i fields = _mm512_or_si512(turn, _mm512_slli_epi64(flip, 6));
+  fields = _mm512_or_si512(fields, _mm512_slli_epi64(write, 7));
+  fields = _mm512_or_si512(fields, _mm512_set1_epi64(static_cast<long long>(read << 8 | uint64_t{i} << 10)));
+  fields = _mm512_or_si512(fields, _mm512_slli_epi64(next, 26));
+  return _mm512_or_si512(_mm512_slli_epi64(fields, 32), _mm512_slli_epi64(next, 3));
+}
+
+// The runs of a batch in two groups of eight lanes, stepped together so
+// that each fills the other's waits. `tablePairs` is how many 16-entry
+// halves of the table the level's states need.
 template <int tablePairs>
 [[gnu::target("avx512f,avx512dq")]] BatchEnds runLanes(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes,
-                                              const PackedTable& table, const ExpectedDigits& expected) {
+                                                       const PackedTable& table, const ExpectedDigits& expected) {
   const uint64_t* entries = reinterpret_cast<const uint64_t*>(table.entries());
-  const __m512i t0 = _mm512_loadu_si512(entries);
-  const __m512i t1 = _mm512_loadu_si512(entries + 8);
-  const __m512i t2 = tablePairs > 1 ? _mm512_loadu_si512(entries + 16) : t0;
-  const __m512i t3 = tablePairs > 1 ? _mm512_loadu_si512(entries + 24) : t0;
-  const __m512i t4 = tablePairs > 2 ? _mm512_loadu_si512(entries + 32) : t0;
-
-  alignas(64) uint64_t own[batchLanes];
-  for (uint32_t j = 0; j < batchLanes; ++j)
-    own[j] = table.alternativeEntry(f.entry, alternatives[j < lanes ? j : 0]).word;
-  const __m512i ownEntry = _mm512_load_si512(own);
-  const __m512i frameEntry = _mm512_set1_epi64(f.entry);
-
   const ExpectedDigits::Window window = expected.windowFrom(f.produced);
-  const __m512i given = _mm512_set1_epi64(static_cast<long long>(window.given));
-  const __m512i zeroMatches = _mm512_set1_epi64(static_cast<long long>(window.zeroMatches));
-  const __m512i oneMatches = _mm512_set1_epi64(static_cast<long long>(window.oneMatches));
-  // A match at the frame's position + n adds 4 * n + growthBase (ExpectedDigit::growth).
-  const __m512i growthBase = _mm512_set1_epi64(4 * f.produced + 12);
-  const __m512i ceiling = _mm512_set1_epi64(budgetCeiling);
+  Shared s;
+  s.t0 = _mm512_loadu_si512(entries);
+  s.t1 = _mm512_loadu_si512(entries + 8);
+  s.t2 = tablePairs > 1 ? _mm512_loadu_si512(entries + 16) : s.t0;
+  s.t3 = tablePairs > 1 ? _mm512_loadu_si512(entries + 24) : s.t0;
+  s.t4 = tablePairs > 2 ? _mm512_loadu_si512(entries + 32) : s.t0;
+  s.frameEntry = _mm512_set1_epi64(f.entry);
+  s.given = _mm512_set1_epi64(static_cast<long long>(window.given));
+  s.zeroMatches = _mm512_set1_epi64(static_cast<long long>(window.zeroMatches));
+  s.oneMatches = _mm512_set1_epi64(static_cast<long long>(window.oneMatches));
+  s.ceiling = _mm512_set1_epi64(budgetCeiling);
 
-  const __m512i one = _mm512_set1_epi64(1);
-  const __m512i pairBits = _mm512_set1_epi64(0xFFFFFFFF);
-  const __m512i indexBits = _mm512_set1_epi64(63);
-  const __m512i oppositeBit = _mm512_set1_epi64(static_cast<long long>(ring::oppositeBit));
-  const __m512i readBit = _mm512_set1_epi64(uint64_t{1} << (32 + 8));
-
-  __m512i ring = _mm512_set1_epi64(static_cast<long long>(f.ring));
-  __m512i x = ownEntry;
-  __m512i budget = _mm512_set1_epi64(f.budget);
-  __m512i matched = _mm512_setzero_si512();  // outputs matched since the frame, below batchStepCap
-  // Lanes go on stepping once their runs have ended, to no effect. Each
-  // step's ends are coded as 4 * step + kind, and the lowest code of a lane
-  // is its run's end; so no step waits for the ends of the one before.
-  constexpr uint64_t mismatchEnd = 1, budgetEnd = 2;  // and 0 for any other end
   const __m512i never = _mm512_set1_epi64(-1);
-  const __m512i four = _mm512_set1_epi64(4);
-  __m512i ends = _mm512_mask_mov_epi64(_mm512_setzero_si512(), static_cast<__mmask8>((1u << lanes) - 1), never);
-  __m512i stepCode = _mm512_setzero_si512();
-
-  for (uint32_t steps = 0; steps < batchStepCap; ++steps) {
-    // Carry out x (ring_word.h, packed_table.h). The head's next cell is
-    // bit 0 of the ring turned before the write, which moves away from it.
-    const __m512i turn = _mm512_srli_epi64(x, 32);
-    const __m512i flip = _mm512_and_si512(_mm512_srli_epi64(x, 32 + 6), one);
-    const __m512i turned = _mm512_rorv_epi64(ring, turn);
-    // The next entry's index: x's offset in entries, which is even, plus the read.
-    const __m512i index = _mm512_ternarylogic_epi64(_mm512_srli_epi64(x, 3), turned, one, 0xF8);  // a | (b & c)
-    ring = _mm512_rorv_epi64(_mm512_xor_si512(ring, flip), turn);
-    const __mmask8 exits = _mm512_test_epi64_mask(ring, oppositeBit);  // an undefined entry, or the span limit
-
-    // An output event: a match grows the budget; a mismatch within the
-    // given digits ends the run, and so does the prognosis, as another end.
-    const __mmask8 outputs = _mm512_testn_epi64_mask(x, pairBits);
-    const __m512i matches = _mm512_mask_blend_epi64(_mm512_test_epi64_mask(x, readBit), zeroMatches, oneMatches);
-    const __mmask8 match = _mm512_mask_test_epi64_mask(outputs, _mm512_srlv_epi64(matches, matched), one);
-    const __mmask8 failed = _kandn_mask8(match, outputs);
-    const __mmask8 mismatch = _mm512_mask_test_epi64_mask(failed, _mm512_srlv_epi64(given, matched), one);
-    const __m512i grown = _mm512_add_epi64(budget, _mm512_add_epi64(_mm512_slli_epi64(matched, 2), growthBase));
-    budget = _mm512_mask_min_epu64(budget, match, grown, ceiling);
-    matched = _mm512_mask_add_epi64(matched, match, matched, one);
-
-    // The next step, if the budget allows it.
-    const __mmask8 empty = _mm512_testn_epi64_mask(budget, budget);
-    budget = _mm512_sub_epi64(budget, one);
-
-    // This step's ends, the first that applies: the exit, then the output, then the budget.
-    __m512i code = _mm512_mask_mov_epi64(never, empty, _mm512_add_epi64(stepCode, _mm512_set1_epi64(budgetEnd)));
-    code = _mm512_mask_mov_epi64(code, mismatch, _mm512_add_epi64(stepCode, _mm512_set1_epi64(mismatchEnd)));
-    code = _mm512_mask_mov_epi64(code, _kor_mask8(exits, _kandn_mask8(mismatch, failed)), stepCode);
-    ends = _mm512_min_epu64(ends, code);
-    stepCode = _mm512_add_epi64(stepCode, four);
-
-    // The next entry: the frame's own is the lane's alternative.
-    x = _mm512_permutex2var_epi64(t0, index, t1);
-    if constexpr (tablePairs > 1)
-      x = _mm512_mask_blend_epi64(_mm512_test_epi64_mask(index, _mm512_set1_epi64(16)), x,
-                                  _mm512_permutex2var_epi64(t2, index, t3));
-    if constexpr (tablePairs > 2)
-      x = _mm512_mask_permutexvar_epi64(x, _mm512_test_epi64_mask(index, _mm512_set1_epi64(32)), index, t4);
-    const __mmask8 isFrameEntry = _mm512_cmpeq_epi64_mask(_mm512_and_si512(index, indexBits), frameEntry);
-    x = _mm512_mask_mov_epi64(x, isFrameEntry, ownEntry);
-
-    if (_mm512_cmpeq_epi64_mask(ends, never) == 0) break;
+  Group groups[2];
+  for (uint32_t n = 0; n < 2; ++n) {
+    Group& g = groups[n];
+    g.own = entriesOf(alternatives + n * groupLanes, f.entry);
+    g.ring = _mm512_set1_epi64(static_cast<long long>(f.ring));
+    g.x = g.own;
+    g.budget = _mm512_set1_epi64(f.budget);
+    g.matched = _mm512_setzero_si512();
+    // A match at position p adds 4 * (p + 3) (ExpectedDigit::growth).
+    g.growth = _mm512_set1_epi64(4 * (f.produced + 3));
+    // Lanes without a run have ended before the first step.
+    const uint32_t inGroup = lanes > n * groupLanes ? lanes - n * groupLanes : 0;
+    const __mmask8 running = static_cast<__mmask8>(inGroup >= groupLanes ? 0xFF : (1u << inGroup) - 1);
+    g.ends = _mm512_mask_mov_epi64(_mm512_setzero_si512(), running, never);
   }
-  const __mmask8 endedHere = _mm512_cmpneq_epi64_mask(ends, never);
-  const __m512i kind = _mm512_and_si512(ends, _mm512_set1_epi64(3));
-  return BatchEnds{_mm512_mask_cmpeq_epi64_mask(endedHere, kind, _mm512_set1_epi64(budgetEnd)),
-                   _mm512_mask_cmpeq_epi64_mask(endedHere, kind, _mm512_set1_epi64(mismatchEnd))};
+  const bool second = lanes > groupLanes;
+
+  StepCodes codes{_mm512_setzero_si512(), _mm512_set1_epi64(Group::mismatchEnd), _mm512_set1_epi64(Group::budgetEnd)};
+  const __m512i four = _mm512_set1_epi64(4);
+  for (uint32_t steps = 0; steps < batchStepCap; ++steps) {
+    step<tablePairs>(groups[0], s, codes);
+    if (second) step<tablePairs>(groups[1], s, codes);
+    codes.other = _mm512_add_epi64(codes.other, four);
+    codes.mismatch = _mm512_add_epi64(codes.mismatch, four);
+    codes.budget = _mm512_add_epi64(codes.budget, four);
+    if (_kor_mask8(_mm512_cmpeq_epi64_mask(groups[0].ends, never), _mm512_cmpeq_epi64_mask(groups[1].ends, never)) == 0)
+      break;
+  }
+  BatchEnds ends;
+  for (uint32_t n = 0; n < 2; ++n) {
+    const __mmask8 endedHere = _mm512_cmpneq_epi64_mask(groups[n].ends, never);
+    const __m512i kind = _mm512_and_si512(groups[n].ends, _mm512_set1_epi64(3));
+    const uint32_t budgetEnds = _mm512_mask_cmpeq_epi64_mask(endedHere, kind, _mm512_set1_epi64(Group::budgetEnd));
+    const uint32_t mismatches = _mm512_mask_cmpeq_epi64_mask(endedHere, kind, _mm512_set1_epi64(Group::mismatchEnd));
+    ends.budget |= budgetEnds << (n * groupLanes);
+    ends.mismatch |= mismatches << (n * groupLanes);
+  }
+  return ends;
 }
 
 bool avx512() {

@@ -21,7 +21,7 @@
 
 namespace tmguess {
 
-inline constexpr uint32_t batchLanes = 8;
+inline constexpr uint32_t batchLanes = 16;
 // Steps a batched run may make before it is left to be made as usual.
 inline constexpr uint32_t batchStepCap = 64;
 

@@ -71,7 +71,7 @@ constexpr uint32_t batchLeast = 3;
 // whose runs have a way out (the others are not made at all).
 void batchFrom(FastFrame& f, uint32_t k, const PackedTable& table, const ExpectedDigits& expected,
                uint32_t stateLimit) {
-  uint8_t alternatives[batchLanes];
+  uint8_t alternatives[batchLanes] = {};
   uint32_t lanes = 0;
   uint32_t a = k;
   f.batchFirst = static_cast<uint8_t>(k);
@@ -88,11 +88,15 @@ void batchFrom(FastFrame& f, uint32_t k, const PackedTable& table, const Expecte
   f.batchEnd = static_cast<uint8_t>(a);
   if (lanes < batchLeast) return;
   const BatchEnds ends = runBatch(f, alternatives, lanes, table, expected, stateLimit);
+  uint64_t budgetEnds = f.budgetEnds;
+  uint64_t mismatchEnds = 0;
   for (uint32_t j = 0; j < lanes; ++j) {
-    const uint64_t bit = uint64_t{1} << (alternatives[j] - k);
-    if ((ends.budget >> j) & 1) f.budgetEnds |= bit;
-    if ((ends.mismatch >> j) & 1) f.mismatchEnds |= bit;
+    const uint32_t at = alternatives[j] - k;
+    budgetEnds |= uint64_t{(ends.budget >> j) & 1} << at;
+    mismatchEnds |= uint64_t{(ends.mismatch >> j) & 1} << at;
   }
+  f.budgetEnds = budgetEnds;
+  f.mismatchEnds = mismatchEnds;
 }
 
 }  // namespace
