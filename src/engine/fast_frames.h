@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 
 #include "engine/engine.h"
 #include "engine/packed_table.h"
@@ -107,10 +108,14 @@ class FastFrames {
   // keep their alternatives, every entry above is undefined, and each run
   // starts with the frame's budget.
   static bool hasWayOut(FastFrame& f, uint32_t state, const PackedTable& table, uint32_t stateLimit) {
+    return (waysOut(f, table, stateLimit) >> (state >> 1) & 1) != 0;
+  }
+  // The same for all states at once, bit n for the state stored as 2n.
+  static uint32_t waysOut(FastFrame& f, const PackedTable& table, uint32_t stateLimit) {
     if (f.waysOut == FastFrame::unknownWays) [[unlikely]] {
       f.waysOut = table.waysOutWithin(f.entry, stateLimit, f.budget);
     }
-    return (f.waysOut >> (state >> 1) & 1) != 0;
+    return f.waysOut;
   }
   uint32_t depth() const { return depth_; }
   void setDepth(uint32_t depth) { depth_ = depth; }
@@ -130,7 +135,7 @@ class FastFrames {
     uint32_t fromHead = ring::fromHeadWord(run.ring, run.position);
     // The turned ring is the same seen from either word; only the position
     // changes, to the head's bit in word 0.
-    frames_[depth] = FastFrame(RingRun{run.ring, bitInWord, run.budget, run.produced}, i, topState, stateLimit, 0);
+    std::construct_at(&frames_[depth], RingRun{run.ring, bitInWord, run.budget, run.produced}, i, topState, stateLimit, 0);
     uint16_t* f = e.ChoiceStack + depth * frameWords;
     f[frameTopState] = static_cast<uint16_t>(topState);
     f[frameEntryIndex] = static_cast<uint16_t>(i);

@@ -82,7 +82,6 @@ struct Shared {
   __m512i given;               // ExpectedDigits::Window from the frame's producedCount
   __m512i zeroMatches;
   __m512i oneMatches;
-  __m512i ceiling;             // budgetCeiling
 };
 
 // Eight runs of a batch, one to a lane, each as runLane makes it. Lanes go
@@ -97,6 +96,7 @@ struct Group {
   __m512i matched;  // outputs matched since the frame, below batchStepCap
   __m512i growth;   // what the next match adds to the budget
   __m512i ends;     // the lowest end code so far, or ~0 while the run goes on
+  __m512i lane;     // the lane's number in the batch, 0..15
 
   static constexpr uint64_t mismatchEnd = 1, budgetEnd = 2;  // and 0 for any other end
 };
@@ -106,6 +106,14 @@ struct StepCodes {
   __m512i other;
   __m512i mismatch;
   __m512i budget;
+
+  // Those of the step after.
+  [[gnu::target("avx512f"), gnu::always_inline]] inline void next() {
+    const __m512i four = _mm512_set1_epi64(4);
+    other = _mm512_add_epi64(other, four);
+    mismatch = _mm512_add_epi64(mismatch, four);
+    budget = _mm512_add_epi64(budget, four);
+  }
 };
 
 template <int tablePairs>
@@ -130,7 +138,9 @@ template <int tablePairs>
   const __mmask8 match = _mm512_mask_test_epi64_mask(outputs, _mm512_srlv_epi64(matches, g.matched), one);
   const __mmask8 failed = _kandn_mask8(match, outputs);
   const __mmask8 mismatch = _mm512_mask_test_epi64_mask(failed, _mm512_srlv_epi64(s.given, g.matched), one);
-  g.budget = _mm512_mask_min_epu64(g.budget, match, _mm512_add_epi64(g.budget, g.growth), s.ceiling);
+  // No ceiling: a budget that a match would take past it is too big to run
+  // out within batchStepCap steps either way.
+  g.budget = _mm512_mask_add_epi64(g.budget, match, g.budget, g.growth);
   g.growth = _mm512_mask_add_epi64(g.growth, match, g.growth, _mm512_set1_epi64(4));
   g.matched = _mm512_mask_add_epi64(g.matched, match, g.matched, one);
 
@@ -174,12 +184,50 @@ template <int tablePairs>
   return _mm512_or_si512(_mm512_slli_epi64(fields, 32), _mm512_slli_epi64(next, 3));
 }
 
+// Adds the ends of the lanes `which` of group g to `ends`, by their lane numbers.
+[[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline void record(BatchEnds& ends, const Group& g,
+                                                                           __mmask8 which) {
+  const __m512i kind = _mm512_and_si512(g.ends, _mm512_set1_epi64(3));
+  const __m512i bit = _mm512_sllv_epi64(_mm512_set1_epi64(1), g.lane);
+  const __mmask8 budget = _mm512_mask_cmpeq_epi64_mask(which, kind, _mm512_set1_epi64(Group::budgetEnd));
+  const __mmask8 mismatch = _mm512_mask_cmpeq_epi64_mask(which, kind, _mm512_set1_epi64(Group::mismatchEnd));
+  ends.budget |= static_cast<uint32_t>(_mm512_mask_reduce_or_epi64(budget, bit));
+  ends.mismatch |= static_cast<uint32_t>(_mm512_mask_reduce_or_epi64(mismatch, bit));
+}
+
+// The lanes `fromA` of a, then the lanes `fromB` of b, in the lanes
+// `fromA` and `afterA` of one register, 0 in the others.
+[[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline __m512i merged(__m512i a, __mmask8 fromA, __m512i b,
+                                                                              __mmask8 fromB, __mmask8 afterA) {
+  return _mm512_mask_expand_epi64(_mm512_maskz_compress_epi64(fromA, a), afterA, _mm512_maskz_compress_epi64(fromB, b));
+}
+
+// The lanes `fromA` of group a and `fromB` of group b, at most eight in
+// all, as one group; its other lanes have ended.
+[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline Group merged(const Group& a, __mmask8 fromA,
+                                                                                   const Group& b, __mmask8 fromB) {
+  const uint32_t inA = static_cast<uint32_t>(__builtin_popcount(fromA));
+  const __mmask8 afterA = static_cast<__mmask8>(((1u << __builtin_popcount(fromB)) - 1) << inA);
+  Group g;
+  g.own = merged(a.own, fromA, b.own, fromB, afterA);
+  g.ring = merged(a.ring, fromA, b.ring, fromB, afterA);
+  g.x = merged(a.x, fromA, b.x, fromB, afterA);
+  g.budget = merged(a.budget, fromA, b.budget, fromB, afterA);
+  g.matched = merged(a.matched, fromA, b.matched, fromB, afterA);
+  g.growth = merged(a.growth, fromA, b.growth, fromB, afterA);
+  g.ends = merged(a.ends, fromA, b.ends, fromB, afterA);  // 0, an end, in the lanes left over
+  g.lane = merged(a.lane, fromA, b.lane, fromB, afterA);
+  return g;
+}
+
 // The runs of a batch in two groups of eight lanes, stepped together so
-// that each fills the other's waits. `tablePairs` is how many 16-entry
-// halves of the table the level's states need.
+// that each fills the other's waits, until no more than eight runs go on:
+// those are gathered in one group, which steps on alone. `tablePairs` is
+// how many 16-entry halves of the table the level's states need.
 template <int tablePairs>
-[[gnu::target("avx512f,avx512dq")]] BatchEnds runLanes(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes,
-                                                       const PackedTable& table, const ExpectedDigits& expected) {
+[[gnu::target("avx512f,avx512dq,popcnt")]] BatchEnds runLanes(const FastFrame& f, const uint8_t* alternatives,
+                                                              uint32_t lanes, const PackedTable& table,
+                                                              const ExpectedDigits& expected) {
   const uint64_t* entries = reinterpret_cast<const uint64_t*>(table.entries());
   const ExpectedDigits::Window window = expected.windowFrom(f.produced);
   Shared s;
@@ -192,7 +240,6 @@ template <int tablePairs>
   s.given = _mm512_set1_epi64(static_cast<long long>(window.given));
   s.zeroMatches = _mm512_set1_epi64(static_cast<long long>(window.zeroMatches));
   s.oneMatches = _mm512_set1_epi64(static_cast<long long>(window.oneMatches));
-  s.ceiling = _mm512_set1_epi64(budgetCeiling);
 
   const __m512i never = _mm512_set1_epi64(-1);
   Group groups[2];
@@ -209,29 +256,34 @@ template <int tablePairs>
     const uint32_t inGroup = lanes > n * groupLanes ? lanes - n * groupLanes : 0;
     const __mmask8 running = static_cast<__mmask8>(inGroup >= groupLanes ? 0xFF : (1u << inGroup) - 1);
     g.ends = _mm512_mask_mov_epi64(_mm512_setzero_si512(), running, never);
+    g.lane = _mm512_add_epi64(_mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0), _mm512_set1_epi64(n * groupLanes));
   }
-  const bool second = lanes > groupLanes;
 
   StepCodes codes{_mm512_setzero_si512(), _mm512_set1_epi64(Group::mismatchEnd), _mm512_set1_epi64(Group::budgetEnd)};
-  const __m512i four = _mm512_set1_epi64(4);
-  for (uint32_t steps = 0; steps < batchStepCap; ++steps) {
-    step<tablePairs>(groups[0], s, codes);
-    if (second) step<tablePairs>(groups[1], s, codes);
-    codes.other = _mm512_add_epi64(codes.other, four);
-    codes.mismatch = _mm512_add_epi64(codes.mismatch, four);
-    codes.budget = _mm512_add_epi64(codes.budget, four);
-    if (_kor_mask8(_mm512_cmpeq_epi64_mask(groups[0].ends, never), _mm512_cmpeq_epi64_mask(groups[1].ends, never)) == 0)
-      break;
-  }
   BatchEnds ends;
-  for (uint32_t n = 0; n < 2; ++n) {
-    const __mmask8 endedHere = _mm512_cmpneq_epi64_mask(groups[n].ends, never);
-    const __m512i kind = _mm512_and_si512(groups[n].ends, _mm512_set1_epi64(3));
-    const uint32_t budgetEnds = _mm512_mask_cmpeq_epi64_mask(endedHere, kind, _mm512_set1_epi64(Group::budgetEnd));
-    const uint32_t mismatches = _mm512_mask_cmpeq_epi64_mask(endedHere, kind, _mm512_set1_epi64(Group::mismatchEnd));
-    ends.budget |= budgetEnds << (n * groupLanes);
-    ends.mismatch |= mismatches << (n * groupLanes);
+  uint32_t steps = 0;
+  Group& g = groups[0];
+  if (lanes > groupLanes) {
+    __mmask8 goingA = 0xFF;
+    __mmask8 goingB = 0xFF;
+    while (steps < batchStepCap) {
+      step<tablePairs>(groups[0], s, codes);
+      step<tablePairs>(groups[1], s, codes);
+      codes.next();
+      ++steps;
+      goingA = _mm512_cmpeq_epi64_mask(groups[0].ends, never);
+      goingB = _mm512_cmpeq_epi64_mask(groups[1].ends, never);
+      if (__builtin_popcount(goingA) + __builtin_popcount(goingB) <= static_cast<int>(groupLanes)) break;
+    }
+    record(ends, groups[0], static_cast<__mmask8>(~goingA));
+    record(ends, groups[1], static_cast<__mmask8>(~goingB));
+    g = merged(groups[0], goingA, groups[1], goingB);
   }
+  for (; steps < batchStepCap && _mm512_cmpeq_epi64_mask(g.ends, never) != 0; ++steps) {
+    step<tablePairs>(g, s, codes);
+    codes.next();
+  }
+  record(ends, g, _mm512_cmpneq_epi64_mask(g.ends, never));
   return ends;
 }
 

@@ -64,6 +64,15 @@ TwinEnd endTwin(PackedTable& table, FastFrame& f, uint64_t ring, uint32_t positi
   return TwinEnd{ring ^ cellBit(twinCell, position), twinPosition(position, twinCell)};
 }
 
+// The bits set in a word. (std::popcount is a library call where the
+// instruction for it is not taken for granted.)
+uint32_t bitsSet(uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555;
+  bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<uint32_t>((bits * 0x0101010101010101) >> 56);
+}
+
 // Fewer runs than this are made one by one rather than batched.
 constexpr uint32_t batchLeast = 3;
 
@@ -77,14 +86,17 @@ void batchFrom(FastFrame& f, uint32_t k, const PackedTable& table, const Expecte
   f.batchFirst = static_cast<uint8_t>(k);
   f.budgetEnds = 0;
   f.mismatchEnds = 0;
+  // A run with no way out ends by the budget; one that goes to state 0
+  // outputs at once.
+  const uint32_t ways = FastFrames::waysOut(f, table, stateLimit) | 1;
+  uint64_t noWayOut = 0;
   for (; a <= f.last && lanes < batchLanes && a - k < 64; ++a) {
-    const uint32_t next = (a >> 2) * 2;
-    if (next != 0 && !FastFrames::hasWayOut(f, next, table, stateLimit)) {
-      f.budgetEnds |= uint64_t{1} << (a - k);  // a run with no way out ends by the budget
-      continue;
-    }
-    alternatives[lanes++] = static_cast<uint8_t>(a);
+    const uint32_t hasWay = (ways >> (a >> 2)) & 1;
+    alternatives[lanes] = static_cast<uint8_t>(a);
+    lanes += hasWay;
+    noWayOut |= uint64_t{hasWay ^ 1} << (a - k);
   }
+  f.budgetEnds = noWayOut;
   f.batchEnd = static_cast<uint8_t>(a);
   if (lanes < batchLeast) return;
   const BatchEnds ends = runBatch(f, alternatives, lanes, table, expected, stateLimit);
@@ -263,7 +275,7 @@ backtrack:
       const uint32_t settled = static_cast<uint32_t>(std::countr_one((f.budgetEnds | f.mismatchEnds) >> rel));
       if (settled != 0) {
         const uint64_t these = settled == 64 ? ~uint64_t{0} : (uint64_t{1} << settled) - 1;
-        const uint32_t mismatches = static_cast<uint32_t>(std::popcount((f.mismatchEnds >> rel) & these));
+        const uint32_t mismatches = bitsSet((f.mismatchEnds >> rel) & these);
         const uint32_t beforePoll = (0u - phase.pollCounter) & 2047;  // mismatches still to come before the next poll
         const uint32_t after = k + settled - 1;
         if (beforePoll >= mismatches && !(after >= f.last && FastFrames::allAtLast(stack, depth - 1))) {
