@@ -275,6 +275,7 @@ template <int tablePairs>
       goingB = _mm512_cmpeq_epi64_mask(groups[1].ends, never);
       if (__builtin_popcount(goingA) + __builtin_popcount(goingB) <= static_cast<int>(groupLanes)) break;
     }
+    ends.work = 2 * steps;
     record(ends, groups[0], static_cast<__mmask8>(~goingA));
     record(ends, groups[1], static_cast<__mmask8>(~goingB));
     g = merged(groups[0], goingA, groups[1], goingB);
@@ -282,6 +283,7 @@ template <int tablePairs>
   for (; steps < batchStepCap && _mm512_cmpeq_epi64_mask(g.ends, never) != 0; ++steps) {
     step<tablePairs>(g, s, codes);
     codes.next();
+    ++ends.work;
   }
   record(ends, g, _mm512_cmpneq_epi64_mask(g.ends, never));
   return ends;

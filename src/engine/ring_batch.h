@@ -27,8 +27,9 @@ inline constexpr uint32_t batchStepCap = 64;
 
 // How the runs of a batch end: bit j for the run of lane j.
 struct BatchEnds {
-  uint32_t budget = 0;    // by the budget, with no output event since the start or a match
+  uint32_t budget = 0;    // by the budget
   uint32_t mismatch = 0;  // by an output on the ring that differs from the Row
+  uint32_t work = 0;      // steps of eight lanes made for them, 0 where they were made one by one
 };
 
 // Runs the alternatives `alternatives[0..lanes)` of frame f, each from the

@@ -75,11 +75,18 @@ uint32_t bitsSet(uint64_t bits) {
 
 // Fewer runs than this are made one by one rather than batched.
 constexpr uint32_t batchLeast = 3;
+// Whether batches pay is kept as a credit: a run a batch settles is worth
+// about as much time as this many steps of eight lanes, and each step of
+// the batch is paid for. While the credit is below 0 no batch is run, and
+// each one left out adds batchProbe, so that a later one tries again.
+constexpr uint32_t settledWorth = 8;
+constexpr int32_t creditLimit = 256;
+constexpr int32_t batchProbe = 16;
 
 // Batches the alternatives of frame f from k on, up to batchLanes of those
 // whose runs have a way out (the others are not made at all).
 void batchFrom(FastFrame& f, uint32_t k, const PackedTable& table, const ExpectedDigits& expected,
-               uint32_t stateLimit) {
+               uint32_t stateLimit, int32_t& credit) {
   uint8_t alternatives[batchLanes] = {};
   uint32_t lanes = 0;
   uint32_t a = k;
@@ -99,7 +106,15 @@ void batchFrom(FastFrame& f, uint32_t k, const PackedTable& table, const Expecte
   f.budgetEnds = noWayOut;
   f.batchEnd = static_cast<uint8_t>(a);
   if (lanes < batchLeast) return;
+  if (credit < 0) {
+    // Batches have not paid lately: these runs are made one by one, and
+    // the next batch comes a little nearer.
+    credit += batchProbe;
+    return;
+  }
   const BatchEnds ends = runBatch(f, alternatives, lanes, table, expected, stateLimit);
+  credit += static_cast<int32_t>(settledWorth * bitsSet(ends.budget | ends.mismatch)) - static_cast<int32_t>(ends.work);
+  credit = credit < -creditLimit ? -creditLimit : credit > creditLimit ? creditLimit : credit;
   uint64_t budgetEnds = f.budgetEnds;
   uint64_t mismatchEnds = 0;
   for (uint32_t j = 0; j < lanes; ++j) {
@@ -266,7 +281,7 @@ backtrack:
       continue;
     }
     if (batching) {
-      if (k >= f.batchEnd) batchFrom(f, k, table, expected, stateLimit);
+      if (k >= f.batchEnd) batchFrom(f, k, table, expected, stateLimit, phase.batchCredit);
       // The alternatives from k on that the batch settled, up to the first
       // it did not, are passed over at once, their mismatches counted,
       // unless one of those calls for a poll or the last of them is the

@@ -34,6 +34,7 @@ struct RingPhase {
   PackedEntry entry{};  // at spanLimit: the entry whose move reached it
   uint32_t topState = 0;
   uint16_t pollCounter = 0;
+  int32_t batchCredit = 0;  // whether batches of runs have paid lately (ring_search.cpp), -256..256
 };
 
 enum class RingStart {
