@@ -75,9 +75,26 @@ namespace {
 
 constexpr uint32_t groupLanes = 8;  // the 64-bit lanes of one AVX-512 register
 
+// An entry as the lanes hold it, in one 64-bit word:
+//   bits  0..5   turn, as in PackedEntry: a rotation uses only these bits
+//   bit   6      flip
+//   bit   7      the symbol written
+//   bit   8      the symbol read
+//   bits 58..63  the next state, stored doubled: the index of its pair of
+//                entries, and 0 for an output
+// So a step needs no shift to find its turn, and the index of the next
+// entry needs no mask.
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512i laneEntries(__m512i packed) {
+  // The packed entry's offset, 8 times the next state, from bit 3 on.
+  return _mm512_ternarylogic_epi64(_mm512_srli_epi64(packed, 32), _mm512_slli_epi64(packed, 64 - 6 - 3),
+                                   _mm512_set1_epi64(0x1FF), 0xEC);  // (a & c) | b
+}
+constexpr int laneNextShift = 58;
+constexpr uint64_t laneReadBit = uint64_t{1} << 8;
+
 // What every lane of a batch shares.
 struct Shared {
-  __m512i t0, t1, t2, t3, t4;  // the table's entries, 8 to a register
+  __m512i t0, t1, t2, t3, t4;  // the table's entries, 8 to a register, as laneEntries makes them
   __m512i frameEntry;          // the frame's entry index
   __m512i given;               // ExpectedDigits::Window from the frame's producedCount
   __m512i zeroMatches;
@@ -122,18 +139,17 @@ template <int tablePairs>
   const __m512i one = _mm512_set1_epi64(1);
   // Carry out x (ring_word.h, packed_table.h). The head's next cell is bit
   // 0 of the ring turned before the write, which moves away from it.
-  const __m512i turn = _mm512_srli_epi64(g.x, 32);
-  const __m512i turned = _mm512_rorv_epi64(g.ring, turn);
-  // The next entry's index: x's offset in entries, which is even, plus the read.
-  const __m512i index = _mm512_ternarylogic_epi64(_mm512_srli_epi64(g.x, 3), turned, one, 0xF8);  // a | (b & c)
-  // The write: the flip bit (bit 32 + 6) applied to the head's cell, bit 0.
-  g.ring = _mm512_rorv_epi64(_mm512_ternarylogic_epi64(g.ring, _mm512_srli_epi64(g.x, 32 + 6), one, 0x78), turn);
+  const __m512i turned = _mm512_rorv_epi64(g.ring, g.x);
+  // The next entry's index: the next state's pair, plus the read.
+  const __m512i index = _mm512_ternarylogic_epi64(_mm512_srli_epi64(g.x, laneNextShift), turned, one, 0xF8);  // a | (b & c)
+  // The write: the flip bit applied to the head's cell, bit 0.
+  g.ring = _mm512_rorv_epi64(_mm512_ternarylogic_epi64(g.ring, _mm512_srli_epi64(g.x, 6), one, 0x78), g.x);
   const __mmask8 exits = _mm512_test_epi64_mask(g.ring, _mm512_set1_epi64(static_cast<long long>(ring::oppositeBit)));
 
   // An output event: a match grows the budget; a mismatch within the given
   // digits ends the run, and so does the prognosis, as another end.
-  const __mmask8 outputs = _mm512_testn_epi64_mask(g.x, _mm512_set1_epi64(0xFFFFFFFF));
-  const __mmask8 readOne = _mm512_test_epi64_mask(g.x, _mm512_set1_epi64(uint64_t{1} << (32 + 8)));
+  const __mmask8 outputs = _mm512_testn_epi64_mask(g.x, _mm512_set1_epi64(~uint64_t{0} << laneNextShift));
+  const __mmask8 readOne = _mm512_test_epi64_mask(g.x, _mm512_set1_epi64(laneReadBit));
   const __m512i matches = _mm512_mask_blend_epi64(readOne, s.zeroMatches, s.oneMatches);
   const __mmask8 match = _mm512_mask_test_epi64_mask(outputs, _mm512_srlv_epi64(matches, g.matched), one);
   const __mmask8 failed = _kandn_mask8(match, outputs);
@@ -160,13 +176,13 @@ template <int tablePairs>
                                 _mm512_permutex2var_epi64(s.t2, index, s.t3));
   if constexpr (tablePairs > 2)
     x = _mm512_mask_permutexvar_epi64(x, _mm512_test_epi64_mask(index, _mm512_set1_epi64(32)), index, s.t4);
-  const __mmask8 isFrameEntry =
-      _mm512_cmpeq_epi64_mask(_mm512_and_si512(index, _mm512_set1_epi64(63)), s.frameEntry);
+  const __mmask8 isFrameEntry = _mm512_cmpeq_epi64_mask(index, s.frameEntry);
   g.x = _mm512_mask_mov_epi64(x, isFrameEntry, g.own);
 }
 
 // Entry i as the eight alternatives from `alternatives` on would make it,
-// one to a lane (PackedTable::alternativeEntry, PackedEntry::of).
+// one to a lane (PackedTable::alternativeEntry, PackedEntry::of), as
+// laneEntries makes it.
 [[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline __m512i entriesOf(const uint8_t* alternatives,
                                                                                  uint32_t i) {
   const __m512i k = _mm512_cvtepu8_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alternatives)));
@@ -179,9 +195,8 @@ template <int tablePairs>
   const __m512i flip = _mm512_xor_si512(write, _mm512_set1_epi64(static_cast<long long>(read)));
   __m512i fields = _mm512_or_si512(turn, _mm512_slli_epi64(flip, 6));
   fields = _mm512_or_si512(fields, _mm512_slli_epi64(write, 7));
-  fields = _mm512_or_si512(fields, _mm512_set1_epi64(static_cast<long long>(read << 8 | uint64_t{i} << 10)));
-  fields = _mm512_or_si512(fields, _mm512_slli_epi64(next, 26));
-  return _mm512_or_si512(_mm512_slli_epi64(fields, 32), _mm512_slli_epi64(next, 3));
+  fields = _mm512_or_si512(fields, _mm512_set1_epi64(static_cast<long long>(read << 8)));
+  return _mm512_or_si512(fields, _mm512_slli_epi64(next, laneNextShift));
 }
 
 // Adds the ends of the lanes `which` of group g to `ends`, by their lane numbers.
@@ -231,11 +246,11 @@ template <int tablePairs>
   const uint64_t* entries = reinterpret_cast<const uint64_t*>(table.entries());
   const ExpectedDigits::Window window = expected.windowFrom(f.produced);
   Shared s;
-  s.t0 = _mm512_loadu_si512(entries);
-  s.t1 = _mm512_loadu_si512(entries + 8);
-  s.t2 = tablePairs > 1 ? _mm512_loadu_si512(entries + 16) : s.t0;
-  s.t3 = tablePairs > 1 ? _mm512_loadu_si512(entries + 24) : s.t0;
-  s.t4 = tablePairs > 2 ? _mm512_loadu_si512(entries + 32) : s.t0;
+  s.t0 = laneEntries(_mm512_loadu_si512(entries));
+  s.t1 = laneEntries(_mm512_loadu_si512(entries + 8));
+  s.t2 = tablePairs > 1 ? laneEntries(_mm512_loadu_si512(entries + 16)) : s.t0;
+  s.t3 = tablePairs > 1 ? laneEntries(_mm512_loadu_si512(entries + 24)) : s.t0;
+  s.t4 = tablePairs > 2 ? laneEntries(_mm512_loadu_si512(entries + 32)) : s.t0;
   s.frameEntry = _mm512_set1_epi64(f.entry);
   s.given = _mm512_set1_epi64(static_cast<long long>(window.given));
   s.zeroMatches = _mm512_set1_epi64(static_cast<long long>(window.zeroMatches));
