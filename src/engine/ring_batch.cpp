@@ -29,6 +29,7 @@ LaneEnd runLane(const FastFrame& f, uint32_t k, const PackedTable& table, const 
   uint64_t ring = f.ring;
   uint32_t budget = f.budget;
   const ExpectedDigit* next = expected.at(f.produced);
+  uint32_t matched = 0;
   PackedEntry x = own;
   for (uint32_t steps = 0; steps < batchStepCap; ++steps) {
     const uint32_t turn = x.fields();
@@ -36,10 +37,12 @@ LaneEnd runLane(const FastFrame& f, uint32_t k, const PackedTable& table, const 
     ring = ring::moved(ring ^ x.flip(), turn);
     if (ring::opposite(ring)) return LaneEnd::other;  // an undefined entry, or the span limit
     if (x.nextPair() == 0) {
+      if (matched == batchMatchCap) return LaneEnd::other;
       if (next->digit != x.read())
         return expected.isPrognosis(expected.positionOf(next)) ? LaneEnd::other : LaneEnd::mismatch;
       budget = next->grow(budget);
       ++next;
+      ++matched;
     }
     if (budget == 0) return LaneEnd::budget;
     --budget;
@@ -74,6 +77,7 @@ BatchEnds runBatchOneByOne(const FastFrame& f, const uint8_t* alternatives, uint
 namespace {
 
 constexpr uint32_t groupLanes = 8;  // the 64-bit lanes of one AVX-512 register
+static_assert(batchMatchCap == 64, "the lanes see the given digits through a 64-bit window");
 
 // An entry as the lanes hold it, in one 64-bit word:
 //   bits  0..5   turn, as in PackedEntry: a rotation uses only these bits
@@ -110,7 +114,7 @@ struct Group {
   __m512i ring;     // the tape, a word of ring_word.h
   __m512i x;        // the entry the next step carries out
   __m512i budget;   // stepBudget
-  __m512i matched;  // outputs matched since the frame, below batchStepCap
+  __m512i matched;  // outputs matched since the frame; at batchMatchCap, the window's end, none matches nor mismatches
   __m512i growth;   // what the next match adds to the budget
   __m512i ends;     // the lowest end code so far, or ~0 while the run goes on
   __m512i lane;     // the lane's number in the batch, 0..15

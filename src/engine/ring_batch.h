@@ -3,9 +3,9 @@
 // mismatch on the ring. Such a run leaves nothing the next restore does not
 // overwrite, so when its turn comes the search counts it as made and goes
 // on to the next alternative (ring_search.cpp). Every other run, one that
-// meets an undefined entry, reaches the span limit or the prognosis, or goes
-// on for more than `batchStepCap` steps, is made as usual when its turn
-// comes.
+// meets an undefined entry, reaches the span limit or the prognosis, goes
+// on for more than `batchStepCap` steps or outputs more than
+// `batchMatchCap` times, is made as usual when its turn comes.
 //
 // The outcome of a run of one of the frame's alternatives depends on nothing
 // that changes before its turn: the frames below keep their alternatives,
@@ -23,7 +23,10 @@ namespace tmguess {
 
 inline constexpr uint32_t batchLanes = 16;
 // Steps a batched run may make before it is left to be made as usual.
-inline constexpr uint32_t batchStepCap = 64;
+inline constexpr uint32_t batchStepCap = 256;
+// Outputs a batched run may match; one more output and it is left to be
+// made as usual.
+inline constexpr uint32_t batchMatchCap = 64;
 
 // How the runs of a batch end: bit j for the run of lane j.
 struct BatchEnds {
