@@ -7,7 +7,7 @@
 // batchStepCap and the ceiling; Rows include empty and short ones, so that
 // runs meet the prognosis, and now and then a Row value that no digit
 // matches. Lanes past `lanes` hold arbitrary bytes, which must not show in
-// the ends.
+// the ends. A run the batch cut off is made on from its cut.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -171,6 +171,7 @@ TEST(BatchRuns, AgreeWithRunsMadeOneByOne) {
   Random rnd(20240611);
   auto e = std::make_unique<Engine>();
   uint32_t disagreements = 0;  // cases; the first few are shown
+  uint32_t cuts = 0;
   for (uint32_t level : levels) {
     const uint32_t stateLimit = 2 * level;
     uint32_t budgetLanes = 0, mismatchLanes = 0, otherLanes = 0;
@@ -197,8 +198,15 @@ TEST(BatchRuns, AgreeWithRunsMadeOneByOne) {
 
       const PackedTable table(*e);
       const ExpectedDigits expected(*e);
-      const BatchEnds batch = runBatch(f, alternatives, lanes, table, expected, stateLimit);
+      BatchEnds batch = runBatch(f, alternatives, lanes, table, expected, stateLimit);
       const BatchEnds oneByOne = runBatchOneByOne(f, alternatives, lanes, table, expected);
+      // A run the batch cut off ends, made on from its cut, as made whole.
+      if (batch.cutLane != BatchEnds::noCut) {
+        ++cuts;
+        const BatchEnds rest = runCutOneByOne(f, alternatives[batch.cutLane], batch.cut, table, expected);
+        batch.budget |= rest.budget << batch.cutLane;
+        batch.mismatch |= rest.mismatch << batch.cutLane;
+      }
       if ((batch.budget != oneByOne.budget || batch.mismatch != oneByOne.mismatch) && ++disagreements <= 5)
         ADD_FAILURE() << "level " << level << ", case " << n << ":\n"
                       << describe(*e, stateLimit, f, alternatives, lanes, batch, oneByOne);
@@ -217,6 +225,9 @@ TEST(BatchRuns, AgreeWithRunsMadeOneByOne) {
     EXPECT_GT(otherLanes, 0u) << "level " << level;
   }
   EXPECT_EQ(disagreements, 0u) << "cases that disagree";
+  if (batchAvailable()) {
+    EXPECT_GT(cuts, 0u) << "runs cut off";
+  }
 }
 
 }  // namespace

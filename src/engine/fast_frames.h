@@ -60,6 +60,7 @@ struct FastFrame {
   uint64_t mismatchEnds;
   uint8_t batchFirst;
   uint8_t batchEnd;  // 0 before the first batch
+  ResumePoint cut;   // where a batch cut off the run of one of its alternatives (ring_batch.h), if any
 
   FastFrame() = default;
   FastFrame(const RingRun& run, uint32_t i, uint32_t top, uint32_t stateLimit, uint32_t k)
@@ -77,8 +78,10 @@ struct FastFrame {
         budgetEnds(0),
         mismatchEnds(0),
         batchFirst(0),
-        batchEnd(0) {
+        batchEnd(0),
+        cut{} {
     resume.alternative = ResumePoint::none;
+    cut.alternative = ResumePoint::none;
   }
 };
 

@@ -22,16 +22,27 @@ namespace {
 enum class LaneEnd { other, budget, mismatch };
 
 // The run of alternative k of frame f, as ring_search.cpp's step loop makes
-// it, up to batchStepCap steps.
-LaneEnd runLane(const FastFrame& f, uint32_t k, const PackedTable& table, const ExpectedDigits& expected) {
+// it, up to batchStepCap steps; from the frame, or from where a batch cut
+// it off.
+LaneEnd runLane(const FastFrame& f, uint32_t k, const PackedTable& table, const ExpectedDigits& expected,
+                const BatchEnds::Cut* from = nullptr) {
   const uint32_t i = f.entry;
   const PackedEntry own = table.alternativeEntry(i, k);
   uint64_t ring = f.ring;
   uint32_t budget = f.budget;
-  const ExpectedDigit* next = expected.at(f.produced);
   uint32_t matched = 0;
+  uint32_t steps = 0;
   PackedEntry x = own;
-  for (uint32_t steps = 0; steps < batchStepCap; ++steps) {
+  if (from != nullptr) {
+    ring = from->ring;
+    matched = from->matched;
+    steps = from->steps;
+    x = table.lookUp(from->state, ring & 1);
+    if (x.index() == i) x = own;
+    budget = from->budget - 1;  // the step's unit
+  }
+  const ExpectedDigit* next = expected.at(f.produced + matched);
+  for (; steps < batchStepCap; ++steps) {
     const uint32_t turn = x.fields();
     const uint32_t readNext = (ring >> (turn & 63)) & 1;
     ring = ring::moved(ring ^ x.flip(), turn);
@@ -68,6 +79,22 @@ BatchEnds runBatchOneByOne(const FastFrame& f, const uint8_t* alternatives, uint
       case LaneEnd::other:
         break;
     }
+  }
+  return ends;
+}
+
+BatchEnds runCutOneByOne(const FastFrame& f, uint32_t alternative, const BatchEnds::Cut& cut, const PackedTable& table,
+                         const ExpectedDigits& expected) {
+  BatchEnds ends;
+  switch (runLane(f, alternative, table, expected, &cut)) {
+    case LaneEnd::budget:
+      ends.budget = 1;
+      break;
+    case LaneEnd::mismatch:
+      ends.mismatch = 1;
+      break;
+    case LaneEnd::other:
+      break;
   }
   return ends;
 }
@@ -118,6 +145,8 @@ struct Group {
   __m512i growth;   // what the next match adds to the budget
   __m512i ends;     // the lowest end code so far, or ~0 while the run goes on
   __m512i lane;     // the lane's number in the batch, 0..15
+  __m512i moved;    // the head's moves since the frame; only its value mod 32 counts
+  __m512i index;    // the index of the entry x
 
   static constexpr uint64_t mismatchEnd = 1, budgetEnd = 2;  // and 0 for any other end
 };
@@ -143,6 +172,7 @@ template <int tablePairs>
   const __m512i one = _mm512_set1_epi64(1);
   // Carry out x (ring_word.h, packed_table.h). The head's next cell is bit
   // 0 of the ring turned before the write, which moves away from it.
+  g.moved = _mm512_add_epi64(g.moved, g.x);  // the bits above the turn add multiples of 64
   const __m512i turned = _mm512_rorv_epi64(g.ring, g.x);
   // The next entry's index: the next state's pair, plus the read.
   const __m512i index = _mm512_ternarylogic_epi64(_mm512_srli_epi64(g.x, laneNextShift), turned, one, 0xF8);  // a | (b & c)
@@ -181,6 +211,7 @@ template <int tablePairs>
   if constexpr (tablePairs > 2)
     x = _mm512_mask_permutexvar_epi64(x, _mm512_test_epi64_mask(index, _mm512_set1_epi64(32)), index, s.t4);
   const __mmask8 isFrameEntry = _mm512_cmpeq_epi64_mask(index, s.frameEntry);
+  g.index = index;
   g.x = _mm512_mask_mov_epi64(x, isFrameEntry, g.own);
 }
 
@@ -214,6 +245,27 @@ template <int tablePairs>
   ends.mismatch |= static_cast<uint32_t>(_mm512_mask_reduce_or_epi64(mismatch, bit));
 }
 
+// Cuts off the run of lane `alone` of group g, at the start of its next
+// step, after `steps` steps.
+[[gnu::target("avx512f,avx512dq")]] void cutOff(BatchEnds& ends, const Group& g, __mmask8 alone, uint32_t steps) {
+  alignas(64) uint64_t lane[groupLanes], ring[groupLanes], moved[groupLanes], index[groupLanes], budget[groupLanes],
+      matched[groupLanes];
+  _mm512_store_si512(lane, g.lane);
+  _mm512_store_si512(ring, g.ring);
+  _mm512_store_si512(moved, g.moved);
+  _mm512_store_si512(index, g.index);
+  _mm512_store_si512(budget, g.budget);
+  _mm512_store_si512(matched, g.matched);
+  const uint32_t j = static_cast<uint32_t>(__builtin_ctz(alone));
+  ends.cutLane = static_cast<uint32_t>(lane[j]);
+  ends.cut = BatchEnds::Cut{ring[j],
+                            static_cast<uint32_t>(moved[j] & 31),
+                            static_cast<uint32_t>(index[j] & ~uint64_t{1}),
+                            static_cast<uint32_t>(budget[j] + 1),  // before the step's unit
+                            static_cast<uint32_t>(matched[j]),
+                            steps};
+}
+
 // The lanes `fromA` of a, then the lanes `fromB` of b, in the lanes
 // `fromA` and `afterA` of one register, 0 in the others.
 [[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline __m512i merged(__m512i a, __mmask8 fromA, __m512i b,
@@ -236,6 +288,8 @@ template <int tablePairs>
   g.growth = merged(a.growth, fromA, b.growth, fromB, afterA);
   g.ends = merged(a.ends, fromA, b.ends, fromB, afterA);  // 0, an end, in the lanes left over
   g.lane = merged(a.lane, fromA, b.lane, fromB, afterA);
+  g.moved = merged(a.moved, fromA, b.moved, fromB, afterA);
+  g.index = merged(a.index, fromA, b.index, fromB, afterA);
   return g;
 }
 
@@ -276,6 +330,8 @@ template <int tablePairs>
     const __mmask8 running = static_cast<__mmask8>(inGroup >= groupLanes ? 0xFF : (1u << inGroup) - 1);
     g.ends = _mm512_mask_mov_epi64(_mm512_setzero_si512(), running, never);
     g.lane = _mm512_add_epi64(_mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0), _mm512_set1_epi64(n * groupLanes));
+    g.moved = _mm512_setzero_si512();
+    g.index = _mm512_setzero_si512();
   }
 
   StepCodes codes{_mm512_setzero_si512(), _mm512_set1_epi64(Group::mismatchEnd), _mm512_set1_epi64(Group::budgetEnd)};
@@ -299,7 +355,16 @@ template <int tablePairs>
     record(ends, groups[1], static_cast<__mmask8>(~goingB));
     g = merged(groups[0], goingA, groups[1], goingB);
   }
-  for (; steps < batchStepCap && _mm512_cmpeq_epi64_mask(g.ends, never) != 0; ++steps) {
+  for (; steps < batchStepCap; ++steps) {
+    const __mmask8 going = _mm512_cmpeq_epi64_mask(g.ends, never);
+    if (going == 0) break;
+    if ((going & (going - 1)) == 0 && steps != 0) {
+      // One run goes on alone: it is cut off, to go on one step at a time.
+      // (Before the first step there is no state to cut it off in: that
+      // step carries out the frame's own entry, read before the frame.)
+      cutOff(ends, g, going, steps);
+      break;
+    }
     step<tablePairs>(g, s, codes);
     codes.next();
     ++ends.work;

@@ -33,6 +33,18 @@ struct BatchEnds {
   uint32_t budget = 0;    // by the budget
   uint32_t mismatch = 0;  // by an output on the ring that differs from the Row
   uint32_t work = 0;      // steps of eight lanes made for them, 0 where they were made one by one
+  // A run left going on its own is cut off (ending neither way), so that
+  // it goes on from where it was: its lane, or noCut, and where it was.
+  static constexpr uint32_t noCut = ~0u;
+  uint32_t cutLane = noCut;
+  struct Cut {
+    uint64_t ring;     // the tape, a word of ring_word.h, at the start of a step
+    uint32_t moved;    // the head's moves since the frame, mod 32
+    uint32_t state;    // currentState
+    uint32_t budget;   // stepBudget before the step, at least 1
+    uint32_t matched;  // outputs matched since the frame
+    uint32_t steps;    // steps made since the frame
+  } cut{};
 };
 
 // Runs the alternatives `alternatives[0..lanes)` of frame f, each from the
@@ -46,8 +58,13 @@ BatchEnds runBatch(const FastFrame& f, const uint8_t* alternatives, uint32_t lan
 // the search makes every run itself.
 bool batchAvailable();
 
-// The same runs one after the other; runBatch must agree with it.
+// The same runs one after the other, none cut off; runBatch must agree
+// with it, and a run it cut off must end as it does.
 BatchEnds runBatchOneByOne(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes, const PackedTable& table,
                            const ExpectedDigits& expected);
+// The run of `alternative` of frame f made on from `cut`, as the one lane of
+// a batch that runBatchOneByOne makes.
+BatchEnds runCutOneByOne(const FastFrame& f, uint32_t alternative, const BatchEnds::Cut& cut, const PackedTable& table,
+                         const ExpectedDigits& expected);
 
 }  // namespace tmguess

@@ -124,6 +124,15 @@ void batchFrom(FastFrame& f, uint32_t k, const PackedTable& table, const Expecte
   }
   f.budgetEnds = budgetEnds;
   f.mismatchEnds = mismatchEnds;
+  if (ends.cutLane != BatchEnds::noCut) {
+    const BatchEnds::Cut& c = ends.cut;
+    f.cut = ResumePoint{c.ring,
+                        static_cast<uint16_t>(c.budget),
+                        static_cast<uint16_t>(f.produced + c.matched),
+                        static_cast<uint8_t>((f.position + c.moved) & 31),
+                        static_cast<uint8_t>(c.state),
+                        alternatives[ends.cutLane]};
+  }
 }
 
 }  // namespace
@@ -326,9 +335,10 @@ backtrack:
       }
     }
     phase.held = true;
-    const ResumePoint& r = f.resume;
+    // The run of the alternative before went the same way up to its resume
+    // point; a batch may have made this run up to its cut.
+    const ResumePoint& r = f.resume.alternative == k ? f.resume : f.cut;
     if (r.alternative == k) {
-      // The run of the alternative before went the same way up to here.
       ring = r.ring;
       position = r.position;
       budget = r.budget;
