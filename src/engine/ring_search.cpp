@@ -97,11 +97,19 @@ void batchFrom(FastFrame& f, uint32_t k, const PackedTable& table, const Expecte
   // outputs at once.
   const uint32_t ways = FastFrames::waysOut(f, table, stateLimit) | 1;
   uint64_t noWayOut = 0;
-  for (; a <= f.last && lanes < batchLanes && a - k < 64; ++a) {
-    const uint32_t hasWay = (ways >> (a >> 2)) & 1;
-    alternatives[lanes] = static_cast<uint8_t>(a);
-    lanes += hasWay;
-    noWayOut |= uint64_t{hasWay ^ 1} << (a - k);
+  const uint32_t most = f.last - k + 1 < batchLanes ? f.last - k + 1 : batchLanes;
+  const uint32_t states = (2u << ((k + most - 1) >> 2)) - (1u << (k >> 2));  // those of alternatives k to k + most - 1
+  if ((ways & states) == states) {
+    // All of them have a way out: lane j is alternative k + j.
+    for (; lanes < most; ++lanes) alternatives[lanes] = static_cast<uint8_t>(k + lanes);
+    a = k + most;
+  } else {
+    for (; a <= f.last && lanes < batchLanes && a - k < 64; ++a) {
+      const uint32_t hasWay = (ways >> (a >> 2)) & 1;
+      alternatives[lanes] = static_cast<uint8_t>(a);
+      lanes += hasWay;
+      noWayOut |= uint64_t{hasWay ^ 1} << (a - k);
+    }
   }
   f.budgetEnds = noWayOut;
   f.batchEnd = static_cast<uint8_t>(a);
@@ -115,15 +123,21 @@ void batchFrom(FastFrame& f, uint32_t k, const PackedTable& table, const Expecte
   const BatchEnds ends = runBatch(f, alternatives, lanes, table, expected, stateLimit);
   credit += static_cast<int32_t>(settledWorth * bitsSet(ends.budget | ends.mismatch)) - static_cast<int32_t>(ends.work);
   credit = credit < -creditLimit ? -creditLimit : credit > creditLimit ? creditLimit : credit;
-  uint64_t budgetEnds = f.budgetEnds;
-  uint64_t mismatchEnds = 0;
-  for (uint32_t j = 0; j < lanes; ++j) {
-    const uint32_t at = alternatives[j] - k;
-    budgetEnds |= uint64_t{(ends.budget >> j) & 1} << at;
-    mismatchEnds |= uint64_t{(ends.mismatch >> j) & 1} << at;
+  if (noWayOut == 0) {
+    // Lane j is alternative k + j.
+    f.budgetEnds = ends.budget;
+    f.mismatchEnds = ends.mismatch;
+  } else {
+    uint64_t budgetEnds = noWayOut;
+    uint64_t mismatchEnds = 0;
+    for (uint32_t j = 0; j < lanes; ++j) {
+      const uint32_t at = alternatives[j] - k;
+      budgetEnds |= uint64_t{(ends.budget >> j) & 1} << at;
+      mismatchEnds |= uint64_t{(ends.mismatch >> j) & 1} << at;
+    }
+    f.budgetEnds = budgetEnds;
+    f.mismatchEnds = mismatchEnds;
   }
-  f.budgetEnds = budgetEnds;
-  f.mismatchEnds = mismatchEnds;
   if (ends.cutLane != BatchEnds::noCut) {
     const BatchEnds::Cut& c = ends.cut;
     f.cut = ResumePoint{c.ring,
