@@ -10,7 +10,9 @@
 // GCC 12 takes the intrinsics' undefined pass-through operands for values
 // used uninitialized; they are not used.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 #endif
