@@ -277,6 +277,26 @@ pushChoice:
       goto backtrack;
     }
     table.define(i);
+    if (batching) {
+      // The frame's first batch takes this first alternative too; a run it
+      // settles is counted as the backtrack would count it.
+      FastFrame& f = stack[depth - 1];
+      batchFrom(f, 0, table, expected, stateLimit, phase.batchCredit);
+      if ((f.budgetEnds & 1) != 0) goto backtrack;
+      if ((f.mismatchEnds & 1) != 0 && (phase.pollCounter & 2047) != 0) {
+        ++phase.pollCounter;
+        goto backtrack;
+      }
+      const ResumePoint& r = f.cut;
+      if (r.alternative == 0) {
+        ring = r.ring;
+        position = r.position;
+        budget = r.budget;
+        next = expected.at(r.produced);
+        state = r.state;
+        goto step;
+      }
+    }
     x = table[i];
   }
   goto pairedCarryOut;
