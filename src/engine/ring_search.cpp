@@ -289,8 +289,10 @@ pushChoice:
       }
       const ResumePoint& r = f.cut;
       if (r.alternative == 0) {
+        // The run goes on where it stands, not from the frame, whose head
+        // is in word 0: the cut moved the head as far from the frame's.
         ring = r.ring;
-        position = r.position;
+        position += r.position - f.position;
         budget = r.budget;
         next = expected.at(r.produced);
         state = r.state;
