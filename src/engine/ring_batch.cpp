@@ -245,6 +245,8 @@ template <int tablePairs>
   const __mmask8 mismatch = _mm512_mask_cmpeq_epi64_mask(which, kind, _mm512_set1_epi64(Group::mismatchEnd));
   ends.budget |= static_cast<uint32_t>(_mm512_mask_reduce_or_epi64(budget, bit));
   ends.mismatch |= static_cast<uint32_t>(_mm512_mask_reduce_or_epi64(mismatch, bit));
+  ends.settledSteps += static_cast<uint32_t>(
+      _mm512_mask_reduce_add_epi64(_kor_mask8(budget, mismatch), _mm512_srli_epi64(g.ends, 2)));
 }
 
 // Cuts off the run of lane `alone` of group g, at the start of its next

@@ -33,6 +33,7 @@ struct BatchEnds {
   uint32_t budget = 0;    // by the budget
   uint32_t mismatch = 0;  // by an output on the ring that differs from the Row
   uint32_t work = 0;      // steps of eight lanes made for them, 0 where they were made one by one
+  uint32_t settledSteps = 0;  // steps of the runs that ended by the budget or a mismatch, less one each
   // A run left going on its own is cut off (ending neither way), so that
   // it goes on from where it was: its lane, or noCut, and where it was.
   static constexpr uint32_t noCut = ~0u;

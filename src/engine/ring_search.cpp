@@ -76,10 +76,13 @@ uint32_t bitsSet(uint64_t bits) {
 // Fewer runs than this are made one by one rather than batched.
 constexpr uint32_t batchLeast = 3;
 // Whether batches pay is kept as a credit: a run a batch settles is worth
-// about as much time as this many steps of eight lanes, and each step of
-// the batch is paid for. While the credit is below 0 no batch is run, and
-// each one left out adds batchProbe, so that a later one tries again.
+// about as much time as settledWorth steps of eight lanes, and one more for
+// every stepsWorth steps it made (the time of a run made by itself grows
+// with its steps); each step of the batch is paid for. While the credit is
+// below 0 no batch is run, and each one left out adds batchProbe, so that a
+// later one tries again.
 constexpr uint32_t settledWorth = 8;
+constexpr uint32_t stepsWorth = 3;
 constexpr int32_t creditLimit = 256;
 constexpr int32_t batchProbe = 16;
 
@@ -121,7 +124,8 @@ void batchFrom(FastFrame& f, uint32_t k, const PackedTable& table, const Expecte
     return;
   }
   const BatchEnds ends = runBatch(f, alternatives, lanes, table, expected, stateLimit);
-  credit += static_cast<int32_t>(settledWorth * bitsSet(ends.budget | ends.mismatch)) - static_cast<int32_t>(ends.work);
+  credit += static_cast<int32_t>(settledWorth * bitsSet(ends.budget | ends.mismatch) + ends.settledSteps / stepsWorth) -
+            static_cast<int32_t>(ends.work);
   credit = credit < -creditLimit ? -creditLimit : credit > creditLimit ? creditLimit : credit;
   if (noWayOut == 0) {
     // Lane j is alternative k + j.
