@@ -64,9 +64,9 @@ class ExpectedDigits {
   // Positions p to p + 63 as bits 0 to 63: those given, and those where an
   // output 0, or an output 1, matches.
   struct Window {
-    uint64_t given;
-    uint64_t zeroMatches;
-    uint64_t oneMatches;
+    uint64_t given;        // bit n: position p + n is below givenLength
+    uint64_t zeroMatches;  // bit n: an output 0 at p + n matches the Row
+    uint64_t oneMatches;   // bit n: an output 1 at p + n matches the Row
   };
   Window windowFrom(uint32_t p) const {
     return Window{bitsFrom(givenBits_, p), bitsFrom(zeroBits_, p), bitsFrom(oneBits_, p)};

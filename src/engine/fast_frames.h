@@ -56,10 +56,10 @@ struct FastFrame {
   // batchFirst to below batchEnd: bit k - batchFirst is set in budgetEnds
   // for an alternative whose run ends by the budget, in mismatchEnds for one
   // whose run ends by a mismatch on the ring.
-  uint64_t budgetEnds;
-  uint64_t mismatchEnds;
-  uint8_t batchFirst;
-  uint8_t batchEnd;  // 0 before the first batch
+  uint64_t budgetEnds;    // bit k - batchFirst: alternative k's run ends by the budget
+  uint64_t mismatchEnds;  // bit k - batchFirst: alternative k's run ends by a mismatch
+  uint8_t batchFirst;     // the batch's first alternative
+  uint8_t batchEnd;       // the alternative after its last; 0 before the first batch
   ResumePoint cut;   // where a batch cut off the run of one of its alternatives (ring_batch.h), if any
 
   FastFrame() = default;

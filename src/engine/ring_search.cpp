@@ -94,7 +94,6 @@ void batchFrom(FastFrame& f, uint32_t k, const PackedTable& table, const Expecte
   uint32_t lanes = 0;
   uint32_t a = k;
   f.batchFirst = static_cast<uint8_t>(k);
-  f.budgetEnds = 0;
   f.mismatchEnds = 0;
   // A run with no way out ends by the budget; one that goes to state 0
   // outputs at once.
