@@ -146,7 +146,6 @@ struct Group {
   __m512i matched;  // outputs matched since the frame; at batchMatchCap, the window's end, none matches nor mismatches
   __m512i growth;   // what the next match adds to the budget
   __m512i ends;     // the lowest end code so far, or ~0 while the run goes on
-  __m512i lane;     // the lane's number in the batch, 0..15
   __m512i moved;    // the head's moves since the frame; only its value mod 32 counts
   __m512i index;    // the index of the entry x
 
@@ -236,32 +235,37 @@ template <int tablePairs>
   return _mm512_or_si512(fields, _mm512_slli_epi64(next, laneNextShift));
 }
 
-// Adds the ends of the lanes `which` of group g to `ends`, by their lane numbers.
-[[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline void record(BatchEnds& ends, const Group& g,
-                                                                           __mmask8 which) {
+// The ends of the runs of group g that have ended, as bits of its lanes:
+// by the budget, and by a mismatch. `settledSteps` adds up the steps of
+// those runs, less one each.
+struct GroupEnds {
+  uint32_t budget;
+  uint32_t mismatch;
+};
+[[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline GroupEnds groupEnds(const Group& g,
+                                                                                   __m512i& settledSteps) {
+  const __m512i never = _mm512_set1_epi64(-1);
+  const __mmask8 ended = _mm512_cmpneq_epi64_mask(g.ends, never);
   const __m512i kind = _mm512_and_si512(g.ends, _mm512_set1_epi64(3));
-  const __m512i bit = _mm512_sllv_epi64(_mm512_set1_epi64(1), g.lane);
-  const __mmask8 budget = _mm512_mask_cmpeq_epi64_mask(which, kind, _mm512_set1_epi64(Group::budgetEnd));
-  const __mmask8 mismatch = _mm512_mask_cmpeq_epi64_mask(which, kind, _mm512_set1_epi64(Group::mismatchEnd));
-  ends.budget |= static_cast<uint32_t>(_mm512_mask_reduce_or_epi64(budget, bit));
-  ends.mismatch |= static_cast<uint32_t>(_mm512_mask_reduce_or_epi64(mismatch, bit));
-  ends.settledSteps += static_cast<uint32_t>(
-      _mm512_mask_reduce_add_epi64(_kor_mask8(budget, mismatch), _mm512_srli_epi64(g.ends, 2)));
+  const __mmask8 budget = _mm512_mask_cmpeq_epi64_mask(ended, kind, _mm512_set1_epi64(Group::budgetEnd));
+  const __mmask8 mismatch = _mm512_mask_cmpeq_epi64_mask(ended, kind, _mm512_set1_epi64(Group::mismatchEnd));
+  settledSteps =
+      _mm512_mask_add_epi64(settledSteps, _kor_mask8(budget, mismatch), settledSteps, _mm512_srli_epi64(g.ends, 2));
+  return GroupEnds{budget, mismatch};
 }
 
 // Cuts off the run of lane `alone` of group g, at the start of its next
-// step, after `steps` steps.
-[[gnu::target("avx512f,avx512dq")]] void cutOff(BatchEnds& ends, const Group& g, __mmask8 alone, uint32_t steps) {
-  alignas(64) uint64_t lane[groupLanes], ring[groupLanes], moved[groupLanes], index[groupLanes], budget[groupLanes],
-      matched[groupLanes];
-  _mm512_store_si512(lane, g.lane);
+// step, after `steps` steps; `lane` is its lane in the batch.
+[[gnu::target("avx512f,avx512dq")]] void cutOff(BatchEnds& ends, const Group& g, __mmask8 alone, uint32_t lane,
+                                                uint32_t steps) {
+  alignas(64) uint64_t ring[groupLanes], moved[groupLanes], index[groupLanes], budget[groupLanes], matched[groupLanes];
   _mm512_store_si512(ring, g.ring);
   _mm512_store_si512(moved, g.moved);
   _mm512_store_si512(index, g.index);
   _mm512_store_si512(budget, g.budget);
   _mm512_store_si512(matched, g.matched);
   const uint32_t j = static_cast<uint32_t>(__builtin_ctz(alone));
-  ends.cutLane = static_cast<uint32_t>(lane[j]);
+  ends.cutLane = lane;
   ends.cut = BatchEnds::Cut{ring[j],
                             static_cast<uint32_t>(moved[j] & 31),
                             static_cast<uint32_t>(index[j] & ~uint64_t{1}),
@@ -278,20 +282,21 @@ template <int tablePairs>
 }
 
 // The lanes `fromA` of group a and `fromB` of group b, at most eight in
-// all, as one group; its other lanes have ended.
+// all and all still going, as one group; its other lanes have ended.
 [[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline Group merged(const Group& a, __mmask8 fromA,
-                                                                                   const Group& b, __mmask8 fromB) {
+                                                                                   const Group& b, __mmask8 fromB,
+                                                                                   uint32_t produced) {
   const uint32_t inA = static_cast<uint32_t>(__builtin_popcount(fromA));
-  const __mmask8 afterA = static_cast<__mmask8>(((1u << __builtin_popcount(fromB)) - 1) << inA);
+  const uint32_t going = inA + static_cast<uint32_t>(__builtin_popcount(fromB));
+  const __mmask8 afterA = static_cast<__mmask8>(((1u << going) - 1) & ~((1u << inA) - 1));
   Group g;
   g.own = merged(a.own, fromA, b.own, fromB, afterA);
   g.ring = merged(a.ring, fromA, b.ring, fromB, afterA);
   g.x = merged(a.x, fromA, b.x, fromB, afterA);
   g.budget = merged(a.budget, fromA, b.budget, fromB, afterA);
   g.matched = merged(a.matched, fromA, b.matched, fromB, afterA);
-  g.growth = merged(a.growth, fromA, b.growth, fromB, afterA);
-  g.ends = merged(a.ends, fromA, b.ends, fromB, afterA);  // 0, an end, in the lanes left over
-  g.lane = merged(a.lane, fromA, b.lane, fromB, afterA);
+  g.growth = _mm512_add_epi64(_mm512_slli_epi64(g.matched, 2), _mm512_set1_epi64(4 * (produced + 3)));
+  g.ends = _mm512_maskz_mov_epi64(static_cast<__mmask8>((1u << going) - 1), _mm512_set1_epi64(-1));  // 0, an end, in the rest
   g.moved = merged(a.moved, fromA, b.moved, fromB, afterA);
   g.index = merged(a.index, fromA, b.index, fromB, afterA);
   return g;
@@ -302,9 +307,9 @@ template <int tablePairs>
 // those are gathered in one group, which steps on alone. `tablePairs` is
 // how many 16-entry halves of the table the level's states need.
 template <int tablePairs>
-[[gnu::target("avx512f,avx512dq,popcnt")]] BatchEnds runLanes(const FastFrame& f, const uint8_t* alternatives,
-                                                              uint32_t lanes, const PackedTable& table,
-                                                              const ExpectedDigits& expected) {
+[[gnu::target("avx512f,avx512dq,popcnt,bmi2")]] BatchEnds runLanes(const FastFrame& f, const uint8_t* alternatives,
+                                                                   uint32_t lanes, const PackedTable& table,
+                                                                   const ExpectedDigits& expected) {
   const uint64_t* entries = reinterpret_cast<const uint64_t*>(table.entries());
   const ExpectedDigits::Window window = expected.windowFrom(f.produced);
   Shared s;
@@ -319,8 +324,9 @@ template <int tablePairs>
   s.oneMatches = _mm512_set1_epi64(static_cast<long long>(window.oneMatches));
 
   const __m512i never = _mm512_set1_epi64(-1);
+  const bool second = lanes > groupLanes;
   Group groups[2];
-  for (uint32_t n = 0; n < 2; ++n) {
+  for (uint32_t n = 0; n < (second ? 2u : 1u); ++n) {
     Group& g = groups[n];
     g.own = entriesOf(alternatives + n * groupLanes, f.entry);
     g.ring = _mm512_set1_epi64(static_cast<long long>(f.ring));
@@ -330,19 +336,21 @@ template <int tablePairs>
     // A match at position p adds 4 * (p + 3) (ExpectedDigit::growth).
     g.growth = _mm512_set1_epi64(4 * (f.produced + 3));
     // Lanes without a run have ended before the first step.
-    const uint32_t inGroup = lanes > n * groupLanes ? lanes - n * groupLanes : 0;
+    const uint32_t inGroup = lanes - n * groupLanes;
     const __mmask8 running = static_cast<__mmask8>(inGroup >= groupLanes ? 0xFF : (1u << inGroup) - 1);
-    g.ends = _mm512_mask_mov_epi64(_mm512_setzero_si512(), running, never);
-    g.lane = _mm512_add_epi64(_mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0), _mm512_set1_epi64(n * groupLanes));
+    g.ends = _mm512_maskz_mov_epi64(running, never);
     g.moved = _mm512_setzero_si512();
     g.index = _mm512_setzero_si512();
   }
 
   StepCodes codes{_mm512_setzero_si512(), _mm512_set1_epi64(Group::mismatchEnd), _mm512_set1_epi64(Group::budgetEnd)};
   BatchEnds ends;
+  __m512i settledSteps = _mm512_setzero_si512();
   uint32_t steps = 0;
   Group& g = groups[0];
-  if (lanes > groupLanes) {
+  // The batch's lanes that the lanes of g hold, in order.
+  uint32_t held = 0xFF;
+  if (second) {
     __mmask8 goingA = 0xFF;
     __mmask8 goingB = 0xFF;
     while (steps < batchStepCap) {
@@ -355,9 +363,12 @@ template <int tablePairs>
       if (__builtin_popcount(goingA) + __builtin_popcount(goingB) <= static_cast<int>(groupLanes)) break;
     }
     ends.work = 2 * steps;
-    record(ends, groups[0], static_cast<__mmask8>(~goingA));
-    record(ends, groups[1], static_cast<__mmask8>(~goingB));
-    g = merged(groups[0], goingA, groups[1], goingB);
+    const GroupEnds endsA = groupEnds(groups[0], settledSteps);
+    const GroupEnds endsB = groupEnds(groups[1], settledSteps);
+    ends.budget = endsA.budget | endsB.budget << groupLanes;
+    ends.mismatch = endsA.mismatch | endsB.mismatch << groupLanes;
+    g = merged(groups[0], goingA, groups[1], goingB, f.produced);
+    held = goingA | static_cast<uint32_t>(goingB) << groupLanes;
   }
   for (; steps < batchStepCap; ++steps) {
     const __mmask8 going = _mm512_cmpeq_epi64_mask(g.ends, never);
@@ -366,19 +377,22 @@ template <int tablePairs>
       // One run goes on alone: it is cut off, to go on one step at a time.
       // (Before the first step there is no state to cut it off in: that
       // step carries out the frame's own entry, read before the frame.)
-      cutOff(ends, g, going, steps);
+      cutOff(ends, g, going, static_cast<uint32_t>(__builtin_ctz(_pdep_u32(going, held))), steps);
       break;
     }
     step<tablePairs>(g, s, codes);
     codes.next();
     ++ends.work;
   }
-  record(ends, g, _mm512_cmpneq_epi64_mask(g.ends, never));
+  const GroupEnds last = groupEnds(g, settledSteps);
+  ends.budget |= _pdep_u32(last.budget, held);
+  ends.mismatch |= _pdep_u32(last.mismatch, held);
+  ends.settledSteps = static_cast<uint32_t>(_mm512_reduce_add_epi64(settledSteps));
   return ends;
 }
 
 bool avx512() {
-  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("bmi2");
   return has;
 }
 
