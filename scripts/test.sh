@@ -36,7 +36,9 @@ rm -rf "$fuzz/corpus" && mkdir -p "$fuzz/corpus"
 # of the build's own, build-windows/wineprefix, made on the first build; every
 # Wine call is bounded by a timeout, and the Wine server is stopped at the end.
 echo "== windows build, and its tests under wine"
-windows_status=0
+# The subshell runs outside any || list, where bash would ignore its set -e
+# and a failing test would pass unnoticed; its status is taken afterwards.
+set +e
 (
   set -euo pipefail
   export WINEDEBUG=-all
@@ -46,6 +48,8 @@ windows_status=0
   cmake -S tests/windows/e2e -B build-windows-e2e -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build-windows-e2e -j"$jobs"
   ctest --test-dir build-windows-e2e --output-on-failure --timeout 240
-) || windows_status=$?
+)
+windows_status=$?
+set -e
 WINEPREFIX="$PWD/build-windows/wineprefix" timeout 30 wineserver -k >/dev/null 2>&1 || true
 [ "$windows_status" -eq 0 ] || exit "$windows_status"
