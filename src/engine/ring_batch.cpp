@@ -129,9 +129,9 @@ constexpr uint64_t laneReadBit = uint64_t{1} << 8;
 struct Shared {
   __m512i t0, t1, t2, t3, t4;  // the table's entries, 8 to a register, as laneEntries makes them
   __m512i frameEntry;          // the frame's entry index
-  __m512i given;               // ExpectedDigits::Window from the frame's producedCount
-  __m512i zeroMatches;
-  __m512i oneMatches;
+  __m512i given;               // ExpectedDigits::Window::given from the frame's producedCount, in every lane
+  __m512i zeroMatches;         // ExpectedDigits::Window::zeroMatches, in every lane
+  __m512i oneMatches;          // ExpectedDigits::Window::oneMatches, in every lane
 };
 
 // Eight runs of a batch, one to a lane, each as runLane makes it. Lanes go
@@ -239,8 +239,8 @@ template <int tablePairs>
 // by the budget, and by a mismatch. `settledSteps` adds up the steps of
 // those runs, less one each.
 struct GroupEnds {
-  uint32_t budget;
-  uint32_t mismatch;
+  uint32_t budget;    // bit j: lane j's run ended by the budget
+  uint32_t mismatch;  // bit j: lane j's run ended by a mismatch
 };
 [[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline GroupEnds groupEnds(const Group& g,
                                                                                    __m512i& settledSteps) {
