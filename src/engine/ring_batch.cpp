@@ -65,39 +65,25 @@ LaneEnd runLane(const FastFrame& f, uint32_t k, const PackedTable& table, const 
   return LaneEnd::other;
 }
 
+// Adds a run's end to `ends` as `bit`.
+void addEnd(BatchEnds& ends, LaneEnd end, uint32_t bit) {
+  if (end == LaneEnd::budget) ends.budget |= bit;
+  if (end == LaneEnd::mismatch) ends.mismatch |= bit;
+}
+
 }  // namespace
 
 BatchEnds runBatchOneByOne(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes, const PackedTable& table,
                            const ExpectedDigits& expected) {
   BatchEnds ends;
-  for (uint32_t j = 0; j < lanes; ++j) {
-    switch (runLane(f, alternatives[j], table, expected)) {
-      case LaneEnd::budget:
-        ends.budget |= 1u << j;
-        break;
-      case LaneEnd::mismatch:
-        ends.mismatch |= 1u << j;
-        break;
-      case LaneEnd::other:
-        break;
-    }
-  }
+  for (uint32_t j = 0; j < lanes; ++j) addEnd(ends, runLane(f, alternatives[j], table, expected), 1u << j);
   return ends;
 }
 
 BatchEnds runCutOneByOne(const FastFrame& f, uint32_t alternative, const BatchEnds::Cut& cut, const PackedTable& table,
                          const ExpectedDigits& expected) {
   BatchEnds ends;
-  switch (runLane(f, alternative, table, expected, &cut)) {
-    case LaneEnd::budget:
-      ends.budget = 1;
-      break;
-    case LaneEnd::mismatch:
-      ends.mismatch = 1;
-      break;
-    case LaneEnd::other:
-      break;
-  }
+  addEnd(ends, runLane(f, alternative, table, expected, &cut), 1);
   return ends;
 }
 
