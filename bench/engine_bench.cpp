@@ -87,7 +87,10 @@ std::string predictReference(const Workload& w) {
 }
 
 std::string predictFast(const Workload& w) {
-  return predict(w, tmguess::clearEngine, tmguess::newGame, tmguess::think, tmguess::nextDigit);
+  using tmguess::Engine, tmguess::KeySource;
+  return predict(
+      w, tmguess::clearEngine, tmguess::newGame, +[](Engine& e, KeySource& keys) { return tmguess::think(e, keys); },
+      +[](Engine& e, KeySource& keys) { return tmguess::nextDigit(e, keys); });
 }
 
 // Reference steps and answer per workload, found once.

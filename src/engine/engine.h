@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "console/key_source.h"
+#include "engine/think_aids.h"
 
 namespace tmguess {
 
@@ -70,13 +71,13 @@ void clearEngine(Engine& e);
 void newGame(Engine& e);
 
 // The first think of a game: steps from the initial configuration.
-ThinkResult think(Engine& e, KeySource& keys);
+ThinkResult think(Engine& e, KeySource& keys, const ThinkAids& aids = {});
 
 // Space: counts the shown digit as produced, grows the budget and continues the run.
-ThinkResult nextDigit(Engine& e, KeySource& keys);
+ThinkResult nextDigit(Engine& e, KeySource& keys, const ThinkAids& aids = {});
 
 // Enter: rejects the current machine (leaving the long tape first) and searches on.
-ThinkResult rejectPrognosis(Engine& e, KeySource& keys);
+ThinkResult rejectPrognosis(Engine& e, KeySource& keys, const ThinkAids& aids = {});
 
 // The step budget grown for a counted digit (producedCount already raised).
 inline uint16_t grownBudget(uint16_t stepBudget, uint16_t producedCount) {

@@ -89,7 +89,7 @@ bool fastSearchFits(const Engine& e, SearchStart start) {
   return true;
 }
 
-ThinkResult fastSearch(Engine& e, KeySource& keys, SearchStart start) {
+ThinkResult fastSearch(Engine& e, KeySource& keys, SearchStart start, StillThinking& pacer) {
   PackedTable table(e);
   ExpectedDigits expected(e);
   FastFrames frames(e, e.stateLimit);
@@ -140,6 +140,10 @@ ringPhase:
       case RingEnd::exhausted:
         result = ThinkResult::exhausted;
         goto handOver;
+      case RingEnd::checkpoint:
+        pacer.checkpoint();
+        ringStart = RingStart::backtrack;
+        continue;
       case RingEnd::spanLimit:
         break;
     }

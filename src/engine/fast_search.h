@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/engine.h"
+#include "engine/still_thinking.h"
 
 namespace tmguess {
 
@@ -23,6 +24,6 @@ enum class SearchStart {
 bool fastSearchFits(const Engine& e, SearchStart start);
 
 // Searches until a prognosis, an interrupt or the end of the search.
-ThinkResult fastSearch(Engine& e, KeySource& keys, SearchStart start);
+ThinkResult fastSearch(Engine& e, KeySource& keys, SearchStart start, StillThinking& pacer);
 
 }  // namespace tmguess

@@ -29,7 +29,8 @@ namespace {
 
 // The search made with the single operations, from the given first outcome
 // until a prognosis or the end. It takes any Engine the fast search does not.
-ThinkResult drive(Engine& e, KeySource& keys, StepOutcome outcome) {
+ThinkResult drive(Engine& e, KeySource& keys, StepOutcome outcome, StillThinking& pacer) {
+  uint32_t countdown = 1;
   for (;;) {
     switch (outcome) {
       case StepOutcome::goOn:
@@ -56,40 +57,47 @@ ThinkResult drive(Engine& e, KeySource& keys, StepOutcome outcome) {
     outcome = e.longTapeMode ? longStep(e) : ringStep(e);
     continue;
   failed:
+    if (--countdown == 0) {
+      pacer.checkpoint();
+      countdown = 1 << 16;
+    }
     int i = backtrack(e);
     if (i < 0) return ThinkResult::exhausted;
     outcome = carryOut(e, i);
   }
 }
 
-ThinkResult search(Engine& e, KeySource& keys, SearchStart start) {
-  if (fastSearchFits(e, start)) return fastSearch(e, keys, start);
+ThinkResult search(Engine& e, KeySource& keys, SearchStart start, const ThinkAids& aids) {
+  StillThinking pacer(aids.observer);
+  if (fastSearchFits(e, start)) return fastSearch(e, keys, start, pacer);
   switch (start) {
     case SearchStart::ringStep:
-      return drive(e, keys, ringStep(e));
+      return drive(e, keys, ringStep(e), pacer);
     case SearchStart::longStep:
-      return drive(e, keys, longStep(e));
+      return drive(e, keys, longStep(e), pacer);
     case SearchStart::backtrack:
       break;
   }
   int i = backtrack(e);
   if (i < 0) return ThinkResult::exhausted;
-  return drive(e, keys, carryOut(e, i));
+  return drive(e, keys, carryOut(e, i), pacer);
 }
 
 }  // namespace
 
-ThinkResult think(Engine& e, KeySource& keys) { return search(e, keys, SearchStart::ringStep); }
-
-ThinkResult nextDigit(Engine& e, KeySource& keys) {
-  ++e.producedCount;
-  e.stepBudget = grownBudget(e.stepBudget, e.producedCount);
-  return search(e, keys, e.longTapeMode ? SearchStart::longStep : SearchStart::ringStep);
+ThinkResult think(Engine& e, KeySource& keys, const ThinkAids& aids) {
+  return search(e, keys, SearchStart::ringStep, aids);
 }
 
-ThinkResult rejectPrognosis(Engine& e, KeySource& keys) {
+ThinkResult nextDigit(Engine& e, KeySource& keys, const ThinkAids& aids) {
+  ++e.producedCount;
+  e.stepBudget = grownBudget(e.stepBudget, e.producedCount);
+  return search(e, keys, e.longTapeMode ? SearchStart::longStep : SearchStart::ringStep, aids);
+}
+
+ThinkResult rejectPrognosis(Engine& e, KeySource& keys, const ThinkAids& aids) {
   if (e.longTapeMode) leaveLongTape(e);
-  return search(e, keys, SearchStart::backtrack);
+  return search(e, keys, SearchStart::backtrack, aids);
 }
 
 }  // namespace tmguess

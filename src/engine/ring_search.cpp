@@ -175,6 +175,7 @@ RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, Fast
   // The cell where a paired run and its twin differ (pairedCarryOut).
   uint32_t twinCell = 0;
   const bool batching = batchAvailable();
+  uint32_t countdown = phase.countdown;
   RingEnd end;
 
   switch (start) {
@@ -310,6 +311,12 @@ unmatchedOutput:
   if (unmatchedEnds(expected, next, phase.pollCounter, end)) goto done;
 
 backtrack:
+  // Every checkpointRuns failed runs, a checkpoint: the run has failed, and
+  // the search goes on from here when it is called again.
+  if (--countdown == 0) [[unlikely]] {
+    end = RingEnd::checkpoint;
+    goto done;
+  }
   // The newest choice point with an alternative left gets it, and its run
   // is restored; exhausted ones on the way are withdrawn.
   for (;;) {
@@ -486,6 +493,7 @@ twinExhausted:
   goto backtrack;
 
 done:
+  phase.countdown = countdown == 0 ? checkpointRuns : countdown;
   phase.run = RingRegisters{ring, position, state, budget, expected.positionOf(next), bit};
   phase.entry = x;
   phase.topState = topState;

@@ -24,6 +24,11 @@ struct RingRegisters {
   uint32_t bit;       // readBit
 };
 
+// Failed runs between two checkpoints, at which the ring phase returns so
+// that the thread running it can look around (a long think's observer, other
+// threads' requests) and go on.
+inline constexpr uint32_t checkpointRuns = 1024;
+
 // Everything the ring phase works on besides the table, the frames and the
 // Row, kept between its calls.
 struct RingPhase {
@@ -35,6 +40,7 @@ struct RingPhase {
   uint32_t topState = 0;
   uint16_t pollCounter = 0;
   int32_t batchCredit = 0;  // whether batches of runs have paid lately (ring_search.cpp), -256..256
+  uint32_t countdown = checkpointRuns;  // failed runs until the next checkpoint, 1..checkpointRuns
 };
 
 enum class RingStart {
@@ -47,6 +53,7 @@ enum class RingEnd {
   prognosis,  // an output at or beyond givenLength
   spanLimit,  // the move of `entry` reached the ring's span limit; `run` holds the tape after it, state not yet updated
   exhausted,  // no choice point left; `run` is the last run as it ended
+  checkpoint, // checkpointRuns runs have failed since the last checkpoint; go on with RingStart::backtrack
 };
 
 // Runs the ring phase from `start` until one of the ends. The Engine's

@@ -1,0 +1,33 @@
+// Paces the calls of a think's observer: at a checkpoint, the observer is
+// told that the think goes on once stillThinkingPeriodMs have passed since
+// the think began or since it was last told.
+#pragma once
+
+#include <chrono>
+
+#include "engine/think_aids.h"
+
+namespace tmguess {
+
+class StillThinking {
+ public:
+  explicit StillThinking(ThinkObserver* observer) : observer_(observer) {
+    if (observer_ != nullptr) due_ = std::chrono::steady_clock::now() + period;
+  }
+
+  // A checkpoint of the search: tells the observer if it is due.
+  void checkpoint() {
+    if (observer_ == nullptr) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < due_) return;
+    observer_->stillThinking();
+    due_ = now + period;
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds period{stillThinkingPeriodMs};
+  ThinkObserver* observer_;                      // told at most once a period; null: nobody
+  std::chrono::steady_clock::time_point due_{};  // when the observer is to be told next
+};
+
+}  // namespace tmguess
