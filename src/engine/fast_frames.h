@@ -89,7 +89,7 @@ class FastFrames {
  public:
   // The frames below the Engine's choiceTop, whose rings must fit their
   // span counters (fastSearchFits sees to it).
-  FastFrames(const Engine& e, uint32_t stateLimit) : depth_(e.choiceTop / frameWords) {
+  FastFrames(const Engine& e, uint32_t stateLimit) : depth_(e.choiceTop / frameWords), pushedTo_(depth_) {
     for (uint32_t n = 0; n < depth_; ++n) {
       const uint16_t* f = e.ChoiceStack + n * frameWords;
       uint32_t bitInWord = static_cast<uint32_t>(std::countr_zero(f[frameHeadMask]));
@@ -123,6 +123,10 @@ class FastFrames {
   uint32_t depth() const { return depth_; }
   void setDepth(uint32_t depth) { depth_ = depth; }
   uint32_t choiceTop() const { return depth_ * frameWords; }
+  // One past the highest frame pushed since the frames were made, or the
+  // depth they were made with: the ChoiceStack words this search wrote lie
+  // between that depth and this one.
+  uint32_t pushedTo() const { return pushedTo_; }
   // Whether the first `depth` frames are all at their last alternative: the
   // run now going is then the last one of the search.
   static bool allAtLast(const FastFrame* frames, uint32_t depth) {
@@ -139,6 +143,7 @@ class FastFrames {
     // The turned ring is the same seen from either word; only the position
     // changes, to the head's bit in word 0.
     std::construct_at(&frames_[depth], RingRun{run.ring, bitInWord, run.budget, run.produced}, i, topState, stateLimit, 0);
+    if (depth >= pushedTo_) pushedTo_ = depth + 1;
     uint16_t* f = e.ChoiceStack + depth * frameWords;
     f[frameTopState] = static_cast<uint16_t>(topState);
     f[frameEntryIndex] = static_cast<uint16_t>(i);
@@ -152,8 +157,9 @@ class FastFrames {
   }
 
  private:
-  uint32_t depth_;
-  FastFrame frames_[choiceStackWords / frameWords];
+  uint32_t depth_;     // frames on the stack, 0..40
+  uint32_t pushedTo_;  // one past the highest frame pushed, at least the depth the frames were made with
+  FastFrame frames_[choiceStackWords / frameWords];  // the frames, from the bottom
 };
 
 }  // namespace tmguess

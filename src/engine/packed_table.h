@@ -128,8 +128,13 @@ class PackedTable {
   // again, keeping the next state of k.
   void withdraw(uint32_t i, uint32_t k) {
     lastNext_[i] = static_cast<uint16_t>((k >> 2) * 2);
+    withdrawn_ |= uint64_t{1} << i;
     set(i, undefined);
   }
+
+  // Bit i: entry i was withdrawn since the table was made, so the next
+  // state it keeps while undefined is this search's.
+  uint64_t withdrawn() const { return withdrawn_; }
 
   // The states (bit n for the state stored as 2n) from which a run with
   // `budget` steps left has a way out of the table: a path that ends in a
@@ -247,6 +252,7 @@ class PackedTable {
   alignas(16) PackedEntry entry_[tableSize];  // states are even: a state's pair is 16-byte aligned
   uint8_t alternative_[tableSize];  // 2 * nextState + action, or undefined
   uint16_t lastNext_[tableSize];    // the nextState an undefined entry keeps from its last alternative
+  uint64_t withdrawn_ = 0;          // bit i: entry i withdrawn since the table was made
 };
 
 }  // namespace tmguess

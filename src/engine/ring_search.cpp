@@ -328,6 +328,12 @@ backtrack:
     const uint32_t i = f.entry;
     const uint32_t k = f.alternative + 1u;
     if (k > f.last) {
+      // The floor frame's alternatives after its last belong to another
+      // part of the search, which goes on from there.
+      if (depth == phase.floorDepth) {
+        end = RingEnd::rangeDone;
+        goto done;
+      }
       // No alternative left: the entry is undefined again, and a fresh
       // state it brought in goes with it.
       table.withdraw(i, k - 1);
@@ -493,7 +499,7 @@ twinExhausted:
   goto backtrack;
 
 done:
-  phase.countdown = countdown == 0 ? checkpointRuns : countdown;
+  phase.countdown = countdown == 0 ? phase.checkpointEvery : countdown;
   phase.run = RingRegisters{ring, position, state, budget, expected.positionOf(next), bit};
   phase.entry = x;
   phase.topState = topState;

@@ -40,7 +40,13 @@ struct RingPhase {
   uint32_t topState = 0;
   uint16_t pollCounter = 0;
   int32_t batchCredit = 0;  // whether batches of runs have paid lately (ring_search.cpp), -256..256
-  uint32_t countdown = checkpointRuns;  // failed runs until the next checkpoint, 1..checkpointRuns
+  uint32_t checkpointEvery = checkpointRuns;  // failed runs from one checkpoint to the next, at least 1
+  uint32_t countdown = checkpointRuns;        // failed runs until the next checkpoint, 1..checkpointEvery
+  // The search's part ends when the frame below this depth (its floor
+  // frame) has no alternative left: its `last` is then the last one of
+  // this part, and the alternatives after it are another part's. 0: the
+  // part goes on to the end of the search.
+  uint32_t floorDepth = 0;
 };
 
 enum class RingStart {
@@ -53,7 +59,8 @@ enum class RingEnd {
   prognosis,  // an output at or beyond givenLength
   spanLimit,  // the move of `entry` reached the ring's span limit; `run` holds the tape after it, state not yet updated
   exhausted,  // no choice point left; `run` is the last run as it ended
-  checkpoint, // checkpointRuns runs have failed since the last checkpoint; go on with RingStart::backtrack
+  checkpoint, // checkpointEvery runs have failed since the last checkpoint; go on with RingStart::backtrack
+  rangeDone,  // the floor frame has no alternative left in this part of the search (floorDepth)
 };
 
 // Runs the ring phase from `start` until one of the ends. The Engine's
