@@ -18,6 +18,7 @@
 
 #include "engine/engine.h"
 #include "engine/fast_search.h"
+#include "engine/search_crew.h"
 #include "reference/reference_engine.h"
 
 namespace tmguess {
@@ -158,6 +159,16 @@ std::string describeDifference(const Engine& f, const ref::Engine& r) {
   return out.str();
 }
 
+// The crew the game's engine thinks with: TMGUESS_DIFFERENTIAL_THREADS
+// threads (default 1, alone), which split every think they can, at every
+// few failed runs, so that even short thinks are searched in many parts.
+SearchCrew* differentialCrew() {
+  static const int threads = static_cast<int>(settingFromEnvironment("TMGUESS_DIFFERENTIAL_THREADS", 1));
+  if (threads <= 1) return nullptr;
+  static SearchCrew crew(threads, CrewPace{std::chrono::microseconds(0), 8});
+  return &crew;
+}
+
 // Both engines of one case, with the edits the command loop makes applied to both.
 class EnginePair {
  public:
@@ -204,15 +215,16 @@ class EnginePair {
                         : call == Call::space && fast_->longTapeMode ? SearchStart::longStep
                                                                      : SearchStart::ringStep;
     if (!fastSearchFits(*fast_, start)) ++slowThinks_;
+    const ThinkAids aids{differentialCrew(), nullptr};
     switch (call) {
       case Call::think:
-        result = think(*fast_, fastKeys);
+        result = think(*fast_, fastKeys, aids);
         break;
       case Call::space:
-        result = nextDigit(*fast_, fastKeys);
+        result = nextDigit(*fast_, fastKeys, aids);
         break;
       case Call::enter:
-        result = rejectPrognosis(*fast_, fastKeys);
+        result = rejectPrognosis(*fast_, fastKeys, aids);
         break;
     }
     polls_ += static_cast<long>(refKeys.log().size());
@@ -428,6 +440,19 @@ TEST(Differential, RandomGamesAgreeWithTheReferenceEngine) {
       "%ld exhausted, %ld readKey calls\n",
       done, coverage.thinks, coverage.prognoses, coverage.longTapePrognoses, coverage.deepContinuations,
       coverage.interrupts, coverage.exhausted, coverage.polls);
+  if (SearchCrew* crew = differentialCrew()) {
+    const CrewCounts c = crew->counts();
+    std::printf("%d threads: %llu thinks joined, %llu parts split off, %llu handed over, %llu done ahead, %llu made again\n",
+                crew->threads(), static_cast<unsigned long long>(c.engaged), static_cast<unsigned long long>(c.splits),
+                static_cast<unsigned long long>(c.handOvers), static_cast<unsigned long long>(c.doneAhead),
+                static_cast<unsigned long long>(c.searchedAgain));
+    if (failures == 0) {
+      // Every way a part is taken over was reached.
+      EXPECT_GT(c.handOvers, 0u);
+      EXPECT_GT(c.doneAhead, 0u);
+      EXPECT_GT(c.searchedAgain, 0u);
+    }
+  }
   if (failures > 0) return;
   // A run cut short by the clock still has to have reached every kind of path.
   EXPECT_GT(coverage.longTapePrognoses, 0);

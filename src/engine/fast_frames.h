@@ -89,7 +89,8 @@ class FastFrames {
  public:
   // The frames below the Engine's choiceTop, whose rings must fit their
   // span counters (fastSearchFits sees to it).
-  FastFrames(const Engine& e, uint32_t stateLimit) : depth_(e.choiceTop / frameWords), pushedTo_(depth_) {
+  FastFrames(const Engine& e, uint32_t stateLimit)
+      : depth_(e.choiceTop / frameWords), pushedFrom_(depth_), pushedTo_(depth_) {
     for (uint32_t n = 0; n < depth_; ++n) {
       const uint16_t* f = e.ChoiceStack + n * frameWords;
       uint32_t bitInWord = static_cast<uint32_t>(std::countr_zero(f[frameHeadMask]));
@@ -123,9 +124,10 @@ class FastFrames {
   uint32_t depth() const { return depth_; }
   void setDepth(uint32_t depth) { depth_ = depth; }
   uint32_t choiceTop() const { return depth_ * frameWords; }
-  // One past the highest frame pushed since the frames were made, or the
-  // depth they were made with: the ChoiceStack words this search wrote lie
-  // between that depth and this one.
+  // The lowest frame pushed since the frames were made, and one past the
+  // highest, or both the depth they were made with: the ChoiceStack words
+  // this search wrote are those of the frames from the one to the other.
+  uint32_t pushedFrom() const { return pushedFrom_; }
   uint32_t pushedTo() const { return pushedTo_; }
   // Whether the first `depth` frames are all at their last alternative: the
   // run now going is then the last one of the search.
@@ -144,6 +146,7 @@ class FastFrames {
     // changes, to the head's bit in word 0.
     std::construct_at(&frames_[depth], RingRun{run.ring, bitInWord, run.budget, run.produced}, i, topState, stateLimit, 0);
     if (depth >= pushedTo_) pushedTo_ = depth + 1;
+    if (depth < pushedFrom_) pushedFrom_ = depth;
     uint16_t* f = e.ChoiceStack + depth * frameWords;
     f[frameTopState] = static_cast<uint16_t>(topState);
     f[frameEntryIndex] = static_cast<uint16_t>(i);
@@ -157,8 +160,9 @@ class FastFrames {
   }
 
  private:
-  uint32_t depth_;     // frames on the stack, 0..40
-  uint32_t pushedTo_;  // one past the highest frame pushed, at least the depth the frames were made with
+  uint32_t depth_;       // frames on the stack, 0..40
+  uint32_t pushedFrom_;  // the lowest frame pushed, at most the depth the frames were made with
+  uint32_t pushedTo_;    // one past the highest frame pushed, at least the depth the frames were made with
   FastFrame frames_[choiceStackWords / frameWords];  // the frames, from the bottom
 };
 

@@ -2,6 +2,7 @@
 // think, nextDigit and rejectPrognosis, which run the search: the fast one of
 // fast_search.cpp, or the single operations for an Engine it does not take.
 #include "engine/fast_search.h"
+#include "engine/search_crew.h"
 #include "engine/steps.h"
 
 namespace tmguess {
@@ -69,7 +70,8 @@ ThinkResult drive(Engine& e, KeySource& keys, StepOutcome outcome, StillThinking
 
 ThinkResult search(Engine& e, KeySource& keys, SearchStart start, const ThinkAids& aids) {
   StillThinking pacer(aids.observer);
-  if (fastSearchFits(e, start)) return fastSearch(e, keys, start, pacer);
+  if (fastSearchFits(e, start))
+    return aids.crew != nullptr ? aids.crew->search(e, keys, start, pacer) : fastSearch(e, keys, start, pacer);
   switch (start) {
     case SearchStart::ringStep:
       return drive(e, keys, ringStep(e), pacer);

@@ -44,8 +44,7 @@ SearchRun::SearchRun(Engine& e, SearchStart start, PartEnd end, bool deferred, u
       longRun_{e.headWord, e.headMask, e.spanR, e.spanL, e.currentState, e.stepBudget, e.producedCount, e.readBit},
       ringStart_(RingStart::backtrack),
       onLongTape_(false),
-      deferred_(deferred),
-      startDepth_(frames_.depth()) {
+      deferred_(deferred) {
   ring_.topState = e.topState;
   ring_.pollCounter = deferred ? deferredStart : e.pollCounter;
   ring_.checkpointEvery = ring_.countdown = checkpointEvery;

@@ -70,9 +70,8 @@ class SearchRun {
   void writeBackTable() { table_.writeBack(e_); }
 
   Engine& engine() { return e_; }
-  // The frames this run found on its Engine; it wrote ChoiceStack frames
-  // from there to pushedTo().
-  uint32_t startDepth() const { return startDepth_; }
+  // The ChoiceStack frames this run wrote: from pushedFrom() to below pushedTo().
+  uint32_t pushedFrom() const { return frames_.pushedFrom(); }
   uint32_t pushedTo() const { return frames_.pushedTo(); }
   // Bit i: table entry i was withdrawn by this run.
   uint64_t withdrawn() const { return table_.withdrawn(); }
@@ -91,7 +90,6 @@ class SearchRun {
   bool outputFirst_ = false;   // on the long tape: the step that entered it outputs first
   bool deferred_;              // mismatches only counted, polls left for later
   uint32_t pollBlocks_ = 0;    // deferred: polls due so far, each after 2048 mismatches
-  uint32_t startDepth_;        // frames on the Engine's ChoiceStack when the run began
 };
 
 // The polls due among `count` ring mismatches after `pollCounter`, made
