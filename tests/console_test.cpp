@@ -185,6 +185,35 @@ TEST(MemoryConsoleScreen, PrintScreenFormat) {
   EXPECT_EQ(out.str(), expected);
 }
 
+TEST(MemoryConsoleScreen, WriteAsideLeavesCursorColoursAndEchoAsTheyWere) {
+  MemoryConsole console("name");
+  console.foreColour = 12;
+  console.backColour = 7;
+  console.writeText("Name: ");
+  console.foreColour = 10;  // set but not written yet
+  console.backColour = 1;
+  console.writeAside(66, 0, "0123456789abcdefgh", 14, 4);  // cut at the end of the line
+  console.writeAside(2, 24, "last", 15, 0);                 // the bottom line: nothing scrolls
+  EXPECT_EQ(console.lineText(0), "Name:" + std::string(61, ' ') + "0123456789abcd");
+  EXPECT_EQ(console.attribute(66, 0), 0x4E);
+  EXPECT_EQ(console.attribute(79, 0), 0x4E);
+  EXPECT_EQ(console.lineText(1), "");
+  EXPECT_EQ(console.lineText(24), "  last");
+  EXPECT_EQ(console.attribute(5, 24), 0x0F);
+  EXPECT_EQ(console.cursorColumn(), 6);
+  EXPECT_EQ(console.cursorLine(), 0);
+  EXPECT_EQ(console.foreColour, 10);
+  EXPECT_EQ(console.backColour, 1);
+
+  console.readFileName();  // echoed in the colours of the last writeText, not of the aside
+  EXPECT_EQ(console.lineText(0).substr(0, 10), "Name: name");
+  EXPECT_EQ(console.attribute(6, 0), 0x7C);
+  EXPECT_EQ(console.attribute(9, 0), 0x7C);
+  console.writeText("next");
+  EXPECT_EQ(console.lineText(1), "next");
+  EXPECT_EQ(console.attribute(0, 1), 0x1A);
+}
+
 // --- memory console: keys and file names ---
 
 TEST(MemoryConsoleKeys, TokensBecomeKeyCodes) {

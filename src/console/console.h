@@ -39,6 +39,12 @@ class Console : public KeySource {
   // Writes text at the cursor in the current colours. A line feed moves to
   // column 0 of the next line; text wraps at column 80.
   virtual void writeText(const char* text) = 0;
+  // Writes the text from the given column and line on in the given colours,
+  // every byte one cell, cut at the end of that line. The cursor, foreColour,
+  // backColour and whatever else later output depends on (the colours of the
+  // file name echo) stay as they were: output aside from the text being
+  // written, such as the clock repainted while the program thinks.
+  virtual void writeAside(int column, int line, const char* text, uint16_t fore, uint16_t back) = 0;
   // Formats (printf rules) into a 1024-byte buffer, cutting what does not fit, then writeText.
   void printText(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // As printText in foreground 7; leaves foreColour at 12 afterwards.

@@ -47,6 +47,10 @@ void MemoryConsole::writeText(const char* text) {
   screen_.write(text, textAttribute_);
 }
 
+void MemoryConsole::writeAside(int column, int line, const char* text, uint16_t fore, uint16_t back) {
+  screen_.putText(column, line, text, attributeOf(fore, back));
+}
+
 std::string MemoryConsole::takeToken() {
   if (tokens_.empty()) throw ScriptEnded{};
   std::string token = std::move(tokens_.front());

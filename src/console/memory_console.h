@@ -41,6 +41,7 @@ class MemoryConsole : public Console {
   void clearScreen() override;
   void setCursor(int column, int line) override;
   void writeText(const char* text) override;
+  void writeAside(int column, int line, const char* text, uint16_t fore, uint16_t back) override;
   // Mode 0 takes the next token as a key (ScriptEnded when none is left,
   // UnknownToken when it names no key); mode 1 is 1 only when the next
   // token is CtrlC, which it leaves in place.

@@ -25,6 +25,12 @@ void ScreenBuffer::put(int column, int line, ScreenCell cell) {
   changedLines_ |= 1u << line;
 }
 
+void ScreenBuffer::putText(int column, int line, const char* text, uint8_t attribute) {
+  for (const char* p = text; *p != '\0' && column < screenColumns; ++p, ++column) {
+    put(column, line, ScreenCell{*p, attribute});
+  }
+}
+
 void ScreenBuffer::newLine(uint8_t attribute) {
   column_ = 0;
   if (line_ + 1 < screenLines) {

@@ -31,6 +31,9 @@ class ScreenBuffer {
   void write(const char* text, uint8_t attribute);
   // Sets one cell without moving the cursor; positions off the screen are ignored.
   void put(int column, int line, ScreenCell cell);
+  // Puts the text's bytes into the cells from (column, line) on, one a cell,
+  // cut at the end of that line; the cursor stays.
+  void putText(int column, int line, const char* text, uint8_t attribute);
 
   const ScreenCell& cell(int column, int line) const { return cells_[line][column]; }
   int column() const { return column_; }

@@ -245,6 +245,14 @@ class NcursesConsole final : public Console {
     show();
   }
 
+  // The buffer's cursor and textAttribute_ stay; show puts the terminal's
+  // cursor back at the buffer's, and cells carry their attributes with them,
+  // so the window's own attribute is never changed.
+  void writeAside(int column, int line, const char* text, uint16_t fore, uint16_t back) override {
+    screen_.putText(column, line, text, attributeOf(fore, back));
+    show();
+  }
+
   int readKey(int mode) override {
     if (mode == 1) {
       if (pendingKey_ == 0) pendingKey_ = nextKey(false);

@@ -18,6 +18,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -121,6 +122,9 @@ bool isKeyPress(const INPUT_RECORD& record) {
   return record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown;
 }
 
+// The console attribute of a pair of console colours.
+WORD attributeOf(uint16_t fore, uint16_t back) { return static_cast<WORD>((back * 16 + fore) & 0xFF); }
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 class WindowsConsole final : public Console {
@@ -150,6 +154,17 @@ class WindowsConsole final : public Console {
     SetConsoleTextAttribute(session.output, attribute());
     DWORD written = 0;
     WriteConsoleA(session.output, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
+  }
+
+  // Cells written directly: the cursor and the console's text attribute,
+  // which the echo of readFileName uses, are left alone.
+  void writeAside(int column, int line, const char* text, uint16_t fore, uint16_t back) override {
+    if (column < 0 || column >= screenColumns || line < 0 || line >= screenLines) return;
+    const DWORD length = static_cast<DWORD>(std::min(std::strlen(text), static_cast<size_t>(screenColumns - column)));
+    const COORD at{static_cast<SHORT>(column), static_cast<SHORT>(line)};
+    DWORD done = 0;
+    WriteConsoleOutputCharacterA(session.output, text, length, at, &done);
+    FillConsoleOutputAttribute(session.output, attributeOf(fore, back), length, at, &done);
   }
 
   int readKey(int mode) override {
@@ -216,7 +231,7 @@ class WindowsConsole final : public Console {
   }
 
  private:
-  WORD attribute() const { return static_cast<WORD>((backColour * 16 + foreColour) & 0xFF); }
+  WORD attribute() const { return attributeOf(foreColour, backColour); }
 };
 
 }  // namespace
