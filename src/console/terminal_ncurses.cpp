@@ -64,7 +64,6 @@ EmergencyExit emergency;
 
 // The signals that end the program with the terminal given back.
 constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGABRT};
-constexpr int endingSignalCount = sizeof endingSignals / sizeof endingSignals[0];
 
 // Every signal whose handling changes while the terminal is open: the
 // ending ones, and those ncurses catches (SIGWINCH, SIGTSTP).
