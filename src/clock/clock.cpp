@@ -1,5 +1,7 @@
 #include "clock/clock.h"
 
+#include <cstdio>
+
 namespace tmguess {
 
 namespace {
@@ -41,16 +43,25 @@ void addThinkingTime(Clock& clock, const TimeOfDay& now) {
   e.hours += static_cast<uint32_t>(d);
 }
 
-void printClock(const Clock& clock, Console& console) {
-  const ElapsedClock& e = clock.ElapsedTime;
-  console.printText("%4uh %02d:%02d.%02d", e.hours, e.minutes, e.seconds, e.hundredths);
+ElapsedClock runningTotal(const Clock& clock, const TimeOfDay& now) {
+  Clock running = clock;
+  addThinkingTime(running, now);
+  return running.ElapsedTime;
 }
+
+std::string clockText(const ElapsedClock& e) {
+  char text[48];  // room for any values of the four fields
+  std::snprintf(text, sizeof text, "%4uh %02d:%02d.%02d", e.hours, e.minutes, e.seconds, e.hundredths);
+  return text;
+}
+
+void printClock(const Clock& clock, Console& console) { console.writeText(clockText(clock.ElapsedTime).c_str()); }
 
 void updateClock(Clock& clock, Console& console) {
   addThinkingTime(clock, console.timeOfDay());
-  console.setCursor(66, 0);
-  console.foreColour = 7;
-  console.backColour = 0;
+  console.setCursor(clockColumn, clockLine);
+  console.foreColour = clockFore;
+  console.backColour = clockBack;
   // Only the 14 visible characters: the trailing blanks would wrap onto line 1.
   printClock(clock, console);
 }

@@ -2,6 +2,7 @@
 // never grows the stack.
 #include "frontend/instructions.h"
 #include "frontend/play.h"
+#include "frontend/running_clock.h"
 
 namespace tmguess {
 
@@ -21,18 +22,21 @@ Next afterThinking(Game& game, Console& console, ThinkResult result) {
 }
 
 // A level was accepted: a fresh game and its first think.
-Next startGame(Game& game, Console& console, int level) {
+Next startGame(Game& game, Console& console, int level, const ThinkAids& aids) {
   game.engine.stateLimit = static_cast<uint16_t>(2 * level);
   console.clearScreen();
   newGame(game.engine);
   zeroClock(game.clock);
   startThinking(game.clock, console);
-  return afterThinking(game, console, think(game.engine, console));
+  return afterThinking(game, console, think(game.engine, console, aids));
 }
 
 }  // namespace
 
 int runGame(Game& game, Console& console) {
+  // Every think shows its running clock.
+  RunningClock runningClock(game.clock, console);
+  const ThinkAids aids{.observer = &runningClock};
   Next next = Next::instructions;
   for (;;) {
     switch (next) {
@@ -42,7 +46,7 @@ int runGame(Game& game, Console& console) {
         break;
       case Next::difficulty: {
         int level = askDifficulty(console);
-        next = level == 0 ? Next::exit : startGame(game, console, level);
+        next = level == 0 ? Next::exit : startGame(game, console, level, aids);
         break;
       }
       case Next::commandLoop:
@@ -50,10 +54,10 @@ int runGame(Game& game, Console& console) {
         break;
       case Next::nextDigit:
         startThinking(game.clock, console);
-        next = afterThinking(game, console, nextDigit(game.engine, console));
+        next = afterThinking(game, console, nextDigit(game.engine, console, aids));
         break;
       case Next::reject:
-        next = afterThinking(game, console, rejectPrognosis(game.engine, console));
+        next = afterThinking(game, console, rejectPrognosis(game.engine, console, aids));
         break;
       case Next::exit:
         return 1;
