@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <string>
+#include <vector>
+
 #include "e2e/pty_terminal.h"
 
 namespace tmguess::e2e {
@@ -70,6 +73,106 @@ TEST(Game, CtrlCInterruptsALongSearch) {
   EXPECT_TRUE(t.running());
   t.sendSignal(SIGTERM);
   ASSERT_TRUE(t.waitExit());
+}
+
+// The clock's 14 characters at the top right.
+std::string clockOnScreen(const PtyTerminal& t) {
+  std::string text;
+  for (int column = 66; column < 80; ++column) text += t.character(column, 0);
+  return text;
+}
+
+// The screen as one sample taken while "Thinks" stood showed it.
+struct ThinkingSample {
+  std::string clock;         // the clock's text
+  bool cursorAfterThinks;    // the cursor at column 6 of line 1, where "Thinks" left it
+  bool clockInGreyOnBlack;   // the clock's first and last cells in 7 on 0
+};
+
+// What one long think showed.
+struct WatchedThink {
+  std::vector<ThinkingSample> samples;  // while "Thinks" stood, every 40 ms or so
+  bool interrupted = false;             // the think went on too long and was stopped with Ctrl-C
+  std::string final;                    // the clock after the think; empty when it never ended
+};
+
+// Level 7 with `row` given, then Enter; follows the think to its end. A think
+// still going `patience` after it began is stopped with Ctrl-C.
+WatchedThink watchThink(PtyTerminal& t, const std::string& row, Milliseconds patience) {
+  WatchedThink seen;
+  if (!t.waitForText("HOW DIFFICULT")) return seen;
+  t.send("7\r");
+  if (!t.waitFor([&] { return t.character(0, 4) == '0'; })) return seen;
+  t.send(row);
+  if (!t.waitFor([&] { return t.lineText(4) == row; })) return seen;
+  t.send("\r");
+  if (!t.waitForText("Thinks")) return seen;
+  const auto began = std::chrono::steady_clock::now();
+  while (t.lineText(1) == "Thinks") {
+    seen.samples.push_back({clockOnScreen(t), t.cursorColumn() == 6 && t.cursorLine() == 1,
+                            t.colours(66, 0) == CellColours{7, 0} && t.colours(79, 0) == CellColours{7, 0}});
+    const auto thinking = std::chrono::steady_clock::now() - began;
+    if (!seen.interrupted && thinking > patience) {
+      t.send("\x03");
+      seen.interrupted = true;
+    }
+    if (thinking > patience + 20s || !t.running()) return seen;
+    t.pump(40ms);
+  }
+  seen.final = clockOnScreen(t);
+  return seen;
+}
+
+TEST(Game, ClockRunsWhileTheProgramThinks) {
+  // Given beginnings whose search at level 7 takes from about two seconds to
+  // minutes: a harder one is tried when a think ends before the clock has
+  // moved twice, on a faster engine or machine.
+  const std::string rows[] = {"1011001110001011011100", "101100111000101101110010", "10110011100010110111001011"};
+  for (const std::string& row : rows) {
+    SCOPED_TRACE(row);
+    PtyTerminal t(game);
+    WatchedThink seen = watchThink(t, row, 8s);
+    ASSERT_FALSE(seen.final.empty()) << "the think did not end\n" << t.screenText();
+    // The clock is painted before "Thinks" goes, so the last samples may
+    // show the final clock (and the cursor after it): they are left out.
+    std::vector<ThinkingSample> running = seen.samples;
+    while (!running.empty() && running.back().clock == seen.final) running.pop_back();
+    std::vector<std::string> moves;  // each new clock text while thinking
+    for (const ThinkingSample& sample : running) {
+      if (sample.clock != running.front().clock && (moves.empty() || sample.clock != moves.back()))
+        moves.push_back(sample.clock);
+    }
+    if (moves.size() < 2 && !seen.interrupted) continue;  // too quick a think: a harder one
+
+    ASSERT_GE(moves.size(), 2u) << "the clock stood still through " << seen.samples.size() << " samples";
+    for (size_t k = 1; k < moves.size(); ++k) EXPECT_LT(moves[k - 1], moves[k]);
+    EXPECT_LT(moves.back(), seen.final);
+    EXPECT_EQ(seen.final.substr(0, 9), "   0h 00:") << seen.final;
+    for (const ThinkingSample& sample : running) {
+      EXPECT_TRUE(sample.cursorAfterThinks) << "at " << sample.clock;
+      EXPECT_TRUE(sample.clockInGreyOnBlack) << "at " << sample.clock;
+    }
+    // The prognosis stands on light grey after the given beginning, or
+    // after what is left of it when Ctrl-C cut it.
+    auto firstGreyCell = [&] {
+      int column = 0;
+      while (column < 80 && t.colours(column, 4).back == 0) ++column;
+      return column;
+    };
+    t.waitFor([&] { return firstGreyCell() < 80; });
+    const int column = firstGreyCell();
+    if (seen.interrupted) {
+      EXPECT_LE(column, static_cast<int>(row.size())) << t.screenText();
+    } else {
+      EXPECT_EQ(column, static_cast<int>(row.size())) << t.screenText();
+    }
+    EXPECT_EQ(t.colours(66, 0), (CellColours{7, 0}));
+    EXPECT_TRUE(t.running());
+    t.sendSignal(SIGTERM);
+    ASSERT_TRUE(t.waitExit());
+    return;
+  }
+  FAIL() << "every think ended before the clock had moved twice";
 }
 
 TEST(Game, RefusesToRunWithoutATerminal) {
