@@ -7,7 +7,9 @@
 // batchStepCap and the ceiling; Rows include empty and short ones, so that
 // runs meet the prognosis, and now and then a Row value that no digit
 // matches. Lanes past `lanes` hold arbitrary bytes, which must not show in
-// the ends. A run the batch cut off is made on from its cut.
+// the ends. A run the batch cut off is made on from its cut. Every
+// side-by-side form this processor can run is held to the same runs
+// (simd_path.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,12 +18,14 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/expected_digits.h"
 #include "engine/fast_frames.h"
 #include "engine/packed_table.h"
 #include "engine/ring_batch.h"
+#include "engine/simd_path.h"
 
 namespace tmguess {
 namespace {
@@ -163,9 +167,31 @@ std::string describe(const Engine& e, uint32_t stateLimit, const FastFrame& f, c
   return out.str();
 }
 
+// Runs the test on one path, then selects the process's path again.
+class BatchRuns : public testing::TestWithParam<SimdPath> {
+ protected:
+  void SetUp() override {
+    before_ = selectedSimdPath();
+    selectSimdPath(GetParam());
+  }
+  void TearDown() override { selectSimdPath(before_); }
+
+ private:
+  SimdPath before_ = SimdPath::none;
+};
+
+// The paths with a side-by-side form that this processor can run.
+std::vector<SimdPath> batchPaths() {
+  std::vector<SimdPath> paths;
+  for (SimdPath path : {SimdPath::avx2, SimdPath::avx512})
+    if (simdPathSupported(path)) paths.push_back(path);
+  return paths;
+}
+
 // A level's states need 16 entries or fewer up to level 7, up to 32 up to
 // level 15, and more above: the levels on both sides of each step.
-TEST(BatchRuns, AgreeWithRunsMadeOneByOne) {
+TEST_P(BatchRuns, AgreeWithRunsMadeOneByOne) {
+  ASSERT_TRUE(batchAvailable());
   static constexpr uint32_t levels[] = {1, 3, 7, 8, 15, 16, 17};
   constexpr uint32_t casesPerLevel = 3000;
   Random rnd(20240611);
@@ -225,10 +251,13 @@ TEST(BatchRuns, AgreeWithRunsMadeOneByOne) {
     EXPECT_GT(otherLanes, 0u) << "level " << level;
   }
   EXPECT_EQ(disagreements, 0u) << "cases that disagree";
-  if (batchAvailable()) {
-    EXPECT_GT(cuts, 0u) << "runs cut off";
-  }
+  EXPECT_GT(cuts, 0u) << "runs cut off";
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, BatchRuns, testing::ValuesIn(batchPaths()),
+                         [](const testing::TestParamInfo<SimdPath>& info) { return simdPathName(info.param); });
+// A processor without AVX2 has no side-by-side form to test.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BatchRuns);
 
 }  // namespace
 }  // namespace tmguess

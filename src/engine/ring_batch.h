@@ -32,7 +32,7 @@ inline constexpr uint32_t batchMatchCap = 64;
 struct BatchEnds {
   uint32_t budget = 0;    // by the budget
   uint32_t mismatch = 0;  // by an output on the ring that differs from the Row
-  uint32_t work = 0;      // steps of eight lanes made for them, 0 where they were made one by one
+  uint32_t work = 0;      // steps of a group of lanes made for them (eight lanes with AVX-512, four with AVX2), 0 where they were made one by one
   uint32_t settledSteps = 0;  // steps of the runs that ended by the budget or a mismatch, less one each
   // A run left going on its own is cut off (ending neither way), so that
   // it goes on from where it was: its lane, or noCut, and where it was.
@@ -55,8 +55,8 @@ struct BatchEnds {
 BatchEnds runBatch(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes, const PackedTable& table,
                    const ExpectedDigits& expected, uint32_t stateLimit);
 
-// Whether runBatch has the side-by-side form on this machine; without it
-// the search makes every run itself.
+// Whether runBatch has a side-by-side form on the selected path
+// (simd_path.h); without it the search makes every run itself.
 bool batchAvailable();
 
 // The same runs one after the other, none cut off; runBatch must agree
