@@ -5,6 +5,7 @@
 
 #include "batch/keys.h"
 #include "batch/predict.h"
+#include "engine/simd_path.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ const char usage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string simdError;
+  if (!tmguess::selectSimdPathFromEnvironment(simdError)) {
+    std::cerr << "tmguess-batch: " << simdError << '\n';
+    return tmguess::exitUsage;
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     std::cerr << "tmguess-batch: a mode is missing (predict or keys); see tmguess-batch --help\n";

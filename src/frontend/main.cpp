@@ -3,9 +3,15 @@
 #include <string>
 
 #include "console/terminal.h"
+#include "engine/simd_path.h"
 #include "frontend/play.h"
 
 int main(int argc, char**) {
+  std::string simdError;
+  if (!tmguess::selectSimdPathFromEnvironment(simdError)) {
+    std::fprintf(stderr, "tmguess: %s\n", simdError.c_str());
+    return 2;
+  }
   if (argc > 1) {
     std::fprintf(stderr, "tmguess takes no arguments; for the headless driver see tmguess-batch --help\n");
     return 2;
