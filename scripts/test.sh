@@ -11,6 +11,38 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+# ---- every batch path ----------------------------------------------------------
+# The tests above ran on the processor's best path for the batched runs
+# (src/engine/simd_path.h); the batch test holds every path the processor
+# has to the runs made one by one in any run. The engine tests and the
+# differential test run once more on each other path the processor has,
+# chosen with TMGUESS_SIMD, the differential test for a shorter while.
+# The program itself says whether the processor has a path.
+extra_seconds=30
+has_path() { TMGUESS_SIMD="$1" build/src/tmguess-batch --help >/dev/null 2>&1; }
+# The engine tests and the differential test with the environment given,
+# as NAME=VALUE words; $1 names the run.
+engine_tests_with() {
+  local name=$1
+  shift
+  echo "== engine and differential tests, $name"
+  env "$@" build/tests/engine_tests --gtest_brief=1
+  env TMGUESS_DIFFERENTIAL_SECONDS="$extra_seconds" "$@" build/tests/differential_tests --gtest_brief=1
+}
+best_path=""
+for path in avx512 avx2 none; do
+  if has_path "$path"; then
+    if [ -z "$best_path" ]; then
+      best_path=$path
+      echo "== batch path $path: the best this processor has, tested above"
+    else
+      engine_tests_with "batch path $path" TMGUESS_SIMD="$path"
+    fi
+  else
+    echo "== batch path $path: not on this processor"
+  fi
+done
+
 echo "== sanitizer build and tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTMGUESS_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
