@@ -91,7 +91,7 @@ struct ThinkingSample {
 
 // What one long think showed.
 struct WatchedThink {
-  std::vector<ThinkingSample> samples;  // while "Thinks" stood, every 40 ms or so
+  std::vector<ThinkingSample> samples;  // while "Thinks" stood, every 40 ms or so, each with the cursor settled
   bool interrupted = false;             // the think went on too long and was stopped with Ctrl-C
   std::string final;                    // the clock after the think; empty when it never ended
 };
@@ -106,10 +106,18 @@ WatchedThink watchThink(PtyTerminal& t, const std::string& row, Milliseconds pat
   t.send(row);
   if (!t.waitFor([&] { return t.lineText(4) == row; })) return seen;
   t.send("\r");
-  if (!t.waitForText("Thinks")) return seen;
+  if (!t.waitForText("Thinks", 2s)) {
+    seen.final = clockOnScreen(t);  // over before a screen showed it
+    return seen;
+  }
   const auto began = std::chrono::steady_clock::now();
+  auto cursorAfterThinks = [&] { return t.cursorColumn() == 6 && t.cursorLine() == 1; };
   while (t.lineText(1) == "Thinks") {
-    seen.samples.push_back({clockOnScreen(t), t.cursorColumn() == 6 && t.cursorLine() == 1,
+    // A repaint read halfway shows the cursor on its way: it is given a
+    // moment to come back, which it never does when the clock keeps it.
+    t.waitFor([&] { return cursorAfterThinks() || t.lineText(1) != "Thinks"; }, 1s);
+    if (t.lineText(1) != "Thinks") break;
+    seen.samples.push_back({clockOnScreen(t), cursorAfterThinks(),
                             t.colours(66, 0) == CellColours{7, 0} && t.colours(79, 0) == CellColours{7, 0}});
     const auto thinking = std::chrono::steady_clock::now() - began;
     if (!seen.interrupted && thinking > patience) {
@@ -133,22 +141,18 @@ TEST(Game, ClockRunsWhileTheProgramThinks) {
     PtyTerminal t(game);
     WatchedThink seen = watchThink(t, row, 8s);
     ASSERT_FALSE(seen.final.empty()) << "the think did not end\n" << t.screenText();
-    // The clock is painted before "Thinks" goes, so the last samples may
-    // show the final clock (and the cursor after it): they are left out.
-    std::vector<ThinkingSample> running = seen.samples;
-    while (!running.empty() && running.back().clock == seen.final) running.pop_back();
     std::vector<std::string> moves;  // each new clock text while thinking
-    for (const ThinkingSample& sample : running) {
-      if (sample.clock != running.front().clock && (moves.empty() || sample.clock != moves.back()))
+    for (const ThinkingSample& sample : seen.samples) {
+      if (sample.clock != seen.samples.front().clock && (moves.empty() || sample.clock != moves.back()))
         moves.push_back(sample.clock);
     }
     if (moves.size() < 2 && !seen.interrupted) continue;  // too quick a think: a harder one
 
     ASSERT_GE(moves.size(), 2u) << "the clock stood still through " << seen.samples.size() << " samples";
     for (size_t k = 1; k < moves.size(); ++k) EXPECT_LT(moves[k - 1], moves[k]);
-    EXPECT_LT(moves.back(), seen.final);
+    EXPECT_LE(moves.back(), seen.final);
     EXPECT_EQ(seen.final.substr(0, 9), "   0h 00:") << seen.final;
-    for (const ThinkingSample& sample : running) {
+    for (const ThinkingSample& sample : seen.samples) {
       EXPECT_TRUE(sample.cursorAfterThinks) << "at " << sample.clock;
       EXPECT_TRUE(sample.clockInGreyOnBlack) << "at " << sample.clock;
     }
