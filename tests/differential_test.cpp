@@ -165,7 +165,7 @@ std::string describeDifference(const Engine& f, const ref::Engine& r) {
 SearchCrew* differentialCrew() {
   static const int threads = static_cast<int>(settingFromEnvironment("TMGUESS_DIFFERENTIAL_THREADS", 1));
   if (threads <= 1) return nullptr;
-  static SearchCrew crew(threads, CrewPace{std::chrono::microseconds(0), 8});
+  static SearchCrew crew(threads, CrewPace{std::chrono::microseconds(0), 8, ~0u - 1});
   return &crew;
 }
 

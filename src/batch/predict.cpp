@@ -1,9 +1,12 @@
 #include "batch/predict.h"
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 
+#include "batch/thread_option.h"
 #include "engine/engine.h"
+#include "engine/search_crew.h"
 
 namespace tmguess {
 
@@ -29,7 +32,19 @@ bool parseNumber(const std::string& text, long low, long high, long& value) {
   return true;
 }
 
-int runPredict(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runPredict(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+  // Options first, then the operands.
+  size_t operands = 0;
+  while (operands < words.size() && words[operands].rfind("--", 0) == 0)
+    operands += words[operands] == "--threads" ? 2 : 1;
+  std::vector<std::string> options(words.begin(), words.begin() + static_cast<long>(std::min(operands, words.size())));
+  const std::vector<std::string> args(words.begin() + static_cast<long>(std::min(operands, words.size())), words.end());
+  int threads = 1;
+  if (!takeThreadsOption(options, "predict", threads, err)) return exitUsage;
+  if (!options.empty()) {
+    err << "tmguess-batch predict: unknown option '" << options[0] << "' (use --threads N)\n";
+    return exitUsage;
+  }
   if (args.size() < 2 || args.size() > 3) {
     err << "tmguess-batch predict: expected LEVEL ROW [COUNT]\n";
     return exitUsage;
@@ -68,8 +83,10 @@ int runPredict(const std::vector<std::string>& args, std::ostream& out, std::ost
   e.givenLength = static_cast<uint16_t>(row.size());
 
   NoKeys keys;
+  SearchCrew crew(threads);
+  const ThinkAids aids{&crew, nullptr};
   const long last = static_cast<long>(row.size()) + count - 1;
-  ThinkResult result = think(e, keys);
+  ThinkResult result = think(e, keys, aids);
   for (;;) {
     if (result == ThinkResult::exhausted) {
       out << "exhausted\n";
@@ -77,7 +94,7 @@ int runPredict(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     e.Row[e.producedCount] = e.readBit;
     if (e.producedCount == last) break;
-    result = nextDigit(e, keys);
+    result = nextDigit(e, keys, aids);
   }
 
   std::string digits;

@@ -61,6 +61,11 @@ struct FastFrame {
   uint8_t batchFirst;     // the batch's first alternative
   uint8_t batchEnd;       // the alternative after its last; 0 before the first batch
   ResumePoint cut;   // where a batch cut off the run of one of its alternatives (ring_batch.h), if any
+  // The search's count of failed runs when the frame was pushed, to learn
+  // how much work a frame's alternatives take (RingPhase::alternativeRuns);
+  // unknownBirth for a frame the search did not push.
+  uint32_t bornAt;
+  static constexpr uint32_t unknownBirth = ~0u;
 
   FastFrame() = default;
   FastFrame(const RingRun& run, uint32_t i, uint32_t top, uint32_t stateLimit, uint32_t k)
@@ -79,7 +84,8 @@ struct FastFrame {
         mismatchEnds(0),
         batchFirst(0),
         batchEnd(0),
-        cut{} {
+        cut{},
+        bornAt(unknownBirth) {
     resume.alternative = ResumePoint::none;
     cut.alternative = ResumePoint::none;
   }
@@ -138,13 +144,16 @@ class FastFrames {
   }
 
   // Pushes the frame for entry i, at its first alternative, above `depth`
-  // frames, into the Engine's ChoiceStack words too.
-  void push(Engine& e, uint32_t depth, uint32_t i, uint32_t topState, uint32_t stateLimit, const RingRun& run) {
+  // frames, into the Engine's ChoiceStack words too; `runsMade` is the
+  // search's count of failed runs.
+  void push(Engine& e, uint32_t depth, uint32_t i, uint32_t topState, uint32_t stateLimit, const RingRun& run,
+            uint32_t runsMade) {
     uint32_t bitInWord = run.position & 15;
     uint32_t fromHead = ring::fromHeadWord(run.ring, run.position);
     // The turned ring is the same seen from either word; only the position
     // changes, to the head's bit in word 0.
     std::construct_at(&frames_[depth], RingRun{run.ring, bitInWord, run.budget, run.produced}, i, topState, stateLimit, 0);
+    frames_[depth].bornAt = runsMade;
     if (depth >= pushedTo_) pushedTo_ = depth + 1;
     if (depth < pushedFrom_) pushedFrom_ = depth;
     uint16_t* f = e.ChoiceStack + depth * frameWords;

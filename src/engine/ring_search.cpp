@@ -266,7 +266,8 @@ pushChoice:
   // entry's first alternative.
   {
     uint32_t i = state + bit;
-    frames.push(e, depth++, i, topState, stateLimit, RingRun{ring, position, budget, expected.positionOf(next)});
+    frames.push(e, depth++, i, topState, stateLimit, RingRun{ring, position, budget, expected.positionOf(next)},
+                phase.runsAtCheckpoint + phase.checkpointEvery - countdown);
     // The first four alternatives (0R0, 1R0, 0L0, 1L0) all output the
     // symbol just read at the same position, each in its first step. When
     // that is a mismatch, on the ring (no move leaves a 1 32 cells behind)
@@ -333,6 +334,13 @@ backtrack:
       if (depth == phase.floorDepth) {
         end = RingEnd::rangeDone;
         goto done;
+      }
+      if (f.bornAt != FastFrame::unknownBirth) {
+        // What its alternatives took, for where to split (SearchRun::split).
+        const uint32_t perAlternative =
+            (phase.runsAtCheckpoint + phase.checkpointEvery - countdown - f.bornAt) / (f.last + 1u);
+        uint32_t& average = phase.alternativeRuns[depth - 1];
+        average = average == RingPhase::unknownRuns ? perAlternative : average - average / 4 + perAlternative / 4;
       }
       // No alternative left: the entry is undefined again, and a fresh
       // state it brought in goes with it.
@@ -499,7 +507,11 @@ twinExhausted:
   goto backtrack;
 
 done:
-  phase.countdown = countdown == 0 ? phase.checkpointEvery : countdown;
+  if (countdown == 0) {
+    phase.runsAtCheckpoint += phase.checkpointEvery;
+    countdown = phase.checkpointEvery;
+  }
+  phase.countdown = countdown;
   phase.run = RingRegisters{ring, position, state, budget, expected.positionOf(next), bit};
   phase.entry = x;
   phase.topState = topState;

@@ -47,6 +47,17 @@ struct RingPhase {
   // this part, and the alternatives after it are another part's. 0: the
   // part goes on to the end of the search.
   uint32_t floorDepth = 0;
+  uint32_t runsAtCheckpoint = 0;  // failed runs counted up to the last checkpoint, mod 2^32
+  // Per depth, the failed runs one alternative of a frame there takes with
+  // all it leads to, as learnt from the frames withdrawn (a running
+  // average), or unknownRuns: where a part of the search may be split off
+  // (SearchRun::split).
+  uint32_t alternativeRuns[choiceStackWords / frameWords];
+  static constexpr uint32_t unknownRuns = ~0u;
+
+  RingPhase() {
+    for (uint32_t& runs : alternativeRuns) runs = unknownRuns;
+  }
 };
 
 enum class RingStart {

@@ -10,7 +10,9 @@
 //   a running one is handed over (handOver) and run on by main.
 #include "engine/search_crew.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <iterator>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -34,6 +36,7 @@ constexpr int maxThreads = SearchCrew::maxThreads;
 struct Part {
   Engine start;          // where it starts: its frames and table, the Row (not for the think's first part)
   PartEnd end;           // where it ends
+  SearchRun::WorkPerDepth work;  // what the run it was split off had learnt of the work per depth
   int next = none;       // the part after it, or none
   int owner = none;      // the thread running it, or none
   bool done = false;     // searched to its end; the fields below hold what it left
@@ -157,9 +160,10 @@ struct SearchCrew::State {
     int p = cancel ? none : allocatePart();
     if (p != none) {
       Part& q = parts[p];
-      if (run.split(q.start, q.end)) {
+      if (run.split(q.start, q.end, pace.splitRuns)) {
         q.next = parts[w.part].next;
         parts[w.part].next = p;
+        std::copy(std::begin(run.workPerDepth()), std::end(run.workPerDepth()), q.work);
         q.owner = thief;
         workers[thief].part = p;
         ++counts.splits;
@@ -218,6 +222,7 @@ struct SearchCrew::State {
     Slot& slot = *w.slot;
     slot.own = parts[p].start;
     SearchRun& run = slot.run.emplace(slot.own, SearchStart::backtrack, parts[p].end, true, pace.checkpointRuns);
+    run.learn(parts[p].work);
     for (;;) {
       const RunEnd end = run.go(nullptr);
       if (end == RunEnd::checkpoint) {

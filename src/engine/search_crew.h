@@ -35,7 +35,8 @@ namespace tmguess {
 // How eagerly a crew splits a think. Tests make it split everything.
 struct CrewPace {
   std::chrono::microseconds engageAfter{1000};  // how long a think runs alone before the helpers join it
-  uint32_t checkpointRuns = 1024;               // failed runs between two checkpoints, where parts are split off; 1 and up
+  uint32_t checkpointRuns = 64;                 // failed runs between two checkpoints, where parts are split off; 1 and up
+  uint32_t splitRuns = 16384;                   // most failed runs an alternative of the frame a part is split at takes, on average
 };
 
 // What a crew's thinks have done since it was made, to show that tests

@@ -135,13 +135,21 @@ longTape: {
   const bool mayPass = !FastFrames::allAtLast(frames_.data(), frames_.depth());
   const uint32_t digits = table_.outputDigitsFrom(longRun_.state) | (outputFirst_ ? 1u << longRun_.bit : 0);
   const bool hopeless = mayPass && (expected_.digitsNeededFrom(longRun_.produced) & ~digits) != 0;
-  if (!hopeless && stepOnLongTape(longRun_, outputFirst_, mayPass, tape, table_, expected_) == LongEnd::prognosis)
+  if (hopeless) {
+    outputFirst_ = false;
+    tmguess::leaveLongTape(e_);
+    ringStart_ = RingStart::backtrack;
+    goto ringPhase;
+  }
+  if (stepOnLongTape(longRun_, outputFirst_, mayPass, tape, table_, expected_) == LongEnd::prognosis)
     return handOver(RunEnd::prognosis);
 }
+  // A run on the long tape takes long, as time between checkpoints goes:
+  // one follows each.
   outputFirst_ = false;
   tmguess::leaveLongTape(e_);
   ringStart_ = RingStart::backtrack;
-  goto ringPhase;
+  return RunEnd::checkpoint;
 }
 
 RunEnd SearchRun::handOver(RunEnd end) {
@@ -169,19 +177,22 @@ RunEnd SearchRun::handOver(RunEnd end) {
   return end;
 }
 
-bool SearchRun::split(Engine& part, PartEnd& partEnd) {
+bool SearchRun::split(Engine& part, PartEnd& partEnd, uint32_t mostRuns) {
   FastFrame* const stack = frames_.data();
   const uint32_t depth = frames_.depth();
   const uint32_t lowest = ring_.floorDepth == 0 ? 0 : ring_.floorDepth - 1;
   // The lowest frame whose alternatives after the current one include an
   // even one (an alternative and its twin, ring_search.cpp, stay together),
-  // and, on the top frame, whose run has just failed, one besides it.
+  // and, on the top frame, whose run has just failed, one besides it; of
+  // those, the lowest whose alternatives take few enough runs: a lower one
+  // would leave this run with much to do before the new part, which may
+  // then be searched in vain.
   uint32_t n = lowest;
   uint32_t first = 0;  // the new part's first alternative of frame n
   for (; n < depth; ++n) {
     const FastFrame& f = stack[n];
     first = (f.alternative + (n + 1 < depth ? 2u : 3u)) & ~1u;
-    if (first <= f.last) break;
+    if (first <= f.last && ring_.alternativeRuns[n] <= mostRuns) break;
   }
   if (n == depth) return false;
   FastFrame& f = stack[n];

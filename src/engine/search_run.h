@@ -12,7 +12,9 @@
 //   fall among them are made when the part's turn comes (makePolls).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "engine/engine.h"
 #include "engine/expected_digits.h"
@@ -60,10 +62,18 @@ class SearchRun {
   uint16_t pollCounter() const { return ring_.pollCounter; }
 
   // At a checkpoint: splits off the part after this run's next
-  // alternatives, at its lowest frame that has alternatives to spare. The
-  // new part's Engine goes to `part` (frames, table, Row; no run), its end
-  // to `partEnd`: what was this run's end. This run then ends before it.
-  bool split(Engine& part, PartEnd& partEnd);
+  // alternatives, at its lowest frame that has alternatives to spare whose
+  // alternatives are known to take at most `mostRuns` failed runs each, so
+  // that what is left to this run is not too much. The new part's Engine
+  // goes to `part` (frames, table, Row; no run), its end to `partEnd`: what
+  // was this run's end. This run then ends before it.
+  bool split(Engine& part, PartEnd& partEnd, uint32_t mostRuns);
+
+  // What this run has learnt of the work frames' alternatives take at each
+  // depth (RingPhase::alternativeRuns), for a run of a part split off it.
+  using WorkPerDepth = uint32_t[choiceStackWords / frameWords];
+  const WorkPerDepth& workPerDepth() const { return ring_.alternativeRuns; }
+  void learn(const WorkPerDepth& work) { std::copy(std::begin(work), std::end(work), ring_.alternativeRuns); }
 
   // After rangeDone: the table written back into the Engine, so that the
   // next states of the entries withdrawn keep their last values.
