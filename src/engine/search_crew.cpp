@@ -62,6 +62,7 @@ struct Worker {
   int stealer = none;                  // a helper waiting for a part split off this one's, or none
   int reply = none;                    // as a helper waiting: pending, then the part it got or none
   bool handOver = false;               // main waits to take this one's part over
+  std::atomic<bool> nudged{false};     // something changed since it began to wait (State::wake)
 };
 
 // The Engine after a part that ended with rangeDone: the ChoiceStack frames
@@ -129,6 +130,30 @@ struct SearchCrew::State {
     for (int t = 0; t < threads; ++t) workers[t].slot = &slots[t];
   }
 
+  // Tells every waiting thread that something changed.
+  void wake() {
+    for (int t = 0; t < threads; ++t) workers[t].nudged.store(true, std::memory_order_release);
+    changed.notify_all();
+  }
+
+  // Waits, as thread `me`, until `done` holds. The answer mostly comes
+  // within a checkpoint of a running thread, sooner than a sleeping thread
+  // wakes up, so it first looks for a while without sleeping.
+  template <class Done>
+  void await(int me, std::unique_lock<std::mutex>& lock, Done done) {
+    if (done()) return;
+    Worker& w = workers[me];
+    w.nudged.store(false, std::memory_order_relaxed);
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    for (int look = 1; !w.nudged.load(std::memory_order_acquire); ++look) {
+      if (look % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+      std::this_thread::yield();
+    }
+    lock.lock();
+    changed.wait(lock, done);
+  }
+
   int allocatePart() {
     if (freeParts.empty()) return none;
     int p = freeParts.back();
@@ -147,7 +172,7 @@ struct SearchCrew::State {
     if (w.stealer == none) return;
     workers[w.stealer].reply = none;
     w.stealer = none;
-    changed.notify_all();
+    wake();
   }
 
   // At a checkpoint of `run`, `me`'s run of its part: a helper waiting for
@@ -173,7 +198,7 @@ struct SearchCrew::State {
       }
     }
     workers[thief].reply = p;
-    changed.notify_all();
+    wake();
   }
 
   // A helper with nothing to do: a part split off the earliest running part
@@ -197,10 +222,10 @@ struct SearchCrew::State {
       w.reply = pending;
       ++busy;
       victim.attention.store(true, std::memory_order_relaxed);
-      changed.wait(lock, [&] { return w.reply != pending; });
+      await(me, lock, [&] { return w.reply != pending; });
       if (w.reply != none) return w.reply;
       --busy;
-      changed.notify_all();
+      wake();
       p = front;
     }
     return none;
@@ -213,7 +238,7 @@ struct SearchCrew::State {
     w.part = none;
     w.handOver = false;
     --busy;
-    changed.notify_all();
+    wake();
   }
 
   // A helper's search of part p, deferred, in its slot.
@@ -281,7 +306,7 @@ struct SearchCrew::State {
     active = false;
     refuseStealer(mainThread);
     for (int t = 1; t < threads; ++t) workers[t].attention.store(true, std::memory_order_relaxed);
-    changed.notify_all();
+    wake();
     changed.wait(lock, [&] { return busy == 0; });
   }
 
@@ -326,7 +351,7 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
         active = true;
         engaged = true;
         ++counts.engaged;
-        changed.notify_all();
+        wake();
       }
       if (workers[mainThread].attention.load(std::memory_order_relaxed)) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -359,7 +384,7 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
         Worker& owner = workers[q.owner];
         owner.handOver = true;
         owner.attention.store(true, std::memory_order_relaxed);
-        changed.wait(lock, [&] { return q.done || q.owner == mainThread; });
+        await(mainThread, lock, [&] { return q.done || q.owner == mainThread; });
       }
       if (q.done) {
         // Searched ahead to its end: its polls now, then what it left.
