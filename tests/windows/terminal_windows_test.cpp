@@ -309,6 +309,25 @@ TEST_F(WindowsTerminal, TextGoesToTheCursorInTheCurrentColoursAndSetsTheConsoleA
   EXPECT_EQ(textAt(0, 6, 2), "ap");
 }
 
+TEST_F(WindowsTerminal, TextAsideLeavesCursorColoursAndConsoleAttributeAsTheyWere) {
+  console_->setCursor(6, 1);
+  console_->foreColour = 12;
+  console_->backColour = 7;
+  console_->writeText("Thinks");
+  console_->foreColour = 10;  // set but not written yet
+  console_->backColour = 1;
+  console_->writeAside(66, 0, "0123456789abcdefgh", 14, 4);  // cut at column 80
+  EXPECT_EQ(textAt(66, 0, 14), "0123456789abcd");
+  EXPECT_EQ(cellAt(66, 0).attribute, 0x4E);
+  EXPECT_EQ(cellAt(79, 0).attribute, 0x4E);
+  EXPECT_NE(cellAt(0, 1).character, 'e');  // nothing wrapped onto the next line
+  EXPECT_EQ(cursor().X, 12);
+  EXPECT_EQ(cursor().Y, 1);
+  EXPECT_EQ(consoleState().attribute, 0x7C) << "the line editing's echo keeps the last writeText's colours";
+  EXPECT_EQ(console_->foreColour, 10);
+  EXPECT_EQ(console_->backColour, 1);
+}
+
 TEST_F(WindowsTerminal, ClearScreenPaintsTheWholeBufferWithoutTouchingTheConsoleAttribute) {
   ASSERT_TRUE(SetConsoleScreenBufferSize(consoleOutput, COORD{80, 50}));
   console_->foreColour = 7;
