@@ -5,6 +5,8 @@
 #include <ostream>
 
 #include "batch/predict.h"
+#include "batch/thread_option.h"
+#include "engine/search_crew.h"
 #include "console/memory_console.h"
 #include "frontend/play.h"
 
@@ -13,24 +15,28 @@ namespace tmguess {
 int runKeys(const std::vector<std::string>& args, std::istream& script, std::ostream& out, std::ostream& err) {
   bool printScreen = false;
   MemoryConsole::Options options;
-  for (const std::string& a : args) {
+  std::vector<std::string> rest = args;
+  int threads = 1;
+  if (!takeThreadsOption(rest, "keys", threads, err)) return exitUsage;
+  for (const std::string& a : rest) {
     if (a == "--screen") {
       printScreen = true;
     } else if (a == "--fixed-clock") {
       options.fixedClock = true;
     } else {
-      err << "tmguess-batch keys: unknown option '" << a << "' (use --screen, --fixed-clock)\n";
+      err << "tmguess-batch keys: unknown option '" << a << "' (use --screen, --fixed-clock, --threads N)\n";
       return exitUsage;
     }
   }
   options.events = &out;
   MemoryConsole console(script, options);
+  SearchCrew crew(threads);
   auto game = std::make_unique<Game>();
   clearGame(*game);
 
   int status;
   try {
-    status = runGame(*game, console);
+    status = runGame(*game, console, &crew);
   } catch (const ScriptEnded&) {
     status = exitOk;
   } catch (const UnknownToken& bad) {

@@ -33,10 +33,10 @@ Next startGame(Game& game, Console& console, int level, const ThinkAids& aids) {
 
 }  // namespace
 
-int runGame(Game& game, Console& console) {
+int runGame(Game& game, Console& console, SearchCrew* crew) {
   // Every think shows its running clock.
   RunningClock runningClock(game.clock, console);
-  const ThinkAids aids{.observer = &runningClock};
+  const ThinkAids aids{.crew = crew, .observer = &runningClock};
   Next next = Next::instructions;
   for (;;) {
     switch (next) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/terminal.h"
+#include "engine/search_crew.h"
 #include "engine/simd_path.h"
 #include "frontend/play.h"
 
@@ -16,7 +17,13 @@ int main(int argc, char**) {
     std::fprintf(stderr, "tmguess takes no arguments; for the headless driver see tmguess-batch --help\n");
     return 2;
   }
+  int threads = 1;
   std::string error;
+  if (!tmguess::threadsFromEnvironment(threads, error)) {
+    std::fprintf(stderr, "tmguess: %s\n", error.c_str());
+    return 2;
+  }
+  tmguess::SearchCrew crew(threads);
   std::unique_ptr<tmguess::Console> console = tmguess::openTerminal(error);
   if (!console) {
     std::fprintf(stderr, "tmguess: %s\n", error.c_str());
@@ -24,7 +31,7 @@ int main(int argc, char**) {
   }
   static tmguess::Game game;
   tmguess::clearGame(game);
-  int status = tmguess::runGame(game, *console);
+  int status = tmguess::runGame(game, *console, &crew);
   console.reset();
   tmguess::leaveProgram(status);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/console.h"
+#include "engine/search_crew.h"
 #include "frontend/game.h"
 
 namespace tmguess {
@@ -28,6 +29,7 @@ Next showExhausted(Game& game, Console& console);
 Next commandLoop(Game& game, Console& console);
 
 // The whole program from its start; returns the exit status (1 after level 0).
-int runGame(Game& game, Console& console);
+// Thinks use the crew's threads, or this thread alone when it is null.
+int runGame(Game& game, Console& console, SearchCrew* crew = nullptr);
 
 }  // namespace tmguess

@@ -1,0 +1,123 @@
+// The game played from key scripts with threads that split every think they
+// can: the events and the final screen must be byte for byte those of one
+// thread, Ctrl-C taken at polls that fall in parts searched ahead included.
+// Also the --threads option and TMGUESS_THREADS of tmguess-batch.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "batch/keys.h"
+#include "batch/predict.h"
+#include "console/memory_console.h"
+#include "engine/search_crew.h"
+#include "frontend/play.h"
+
+namespace tmguess {
+namespace {
+
+// The events and the final screen of a script played with `crew`.
+std::string play(const std::string& script, SearchCrew* crew) {
+  std::ostringstream out;
+  MemoryConsole::Options options;
+  options.fixedClock = true;
+  options.events = &out;
+  MemoryConsole console(script, options);
+  auto game = std::make_unique<Game>();
+  clearGame(*game);
+  try {
+    out << "status " << runGame(*game, console, crew) << '\n';
+  } catch (const ScriptEnded&) {
+    out << "script ended\n";
+  }
+  console.printScreen(out);
+  return out.str();
+}
+
+std::string digits(const std::string& row) {
+  std::string tokens;
+  for (char d : row) tokens += std::string(1, d) + ' ';
+  return tokens;
+}
+
+TEST(Threads, KeyScriptsPlayTheSameWithAnyNumberOfThreads) {
+  // Thinks of many thousand ring mismatches each: the polls at the 2049th,
+  // 4097th, ... fall where the helpers search. A CtrlC token waits at every
+  // poll it comes to; the keys after it wait for the command loop.
+  const std::string scripts[] = {
+      "4 Enter " + digits("0110100110010110100") + "Enter Space Space Enter Enter CtrlC n y y Space Enter",
+      "5 Enter " + digits("1011100000010110") + "Enter Space Enter CtrlC y y Space Enter",
+      "6 Enter " + digits("0011000111101101") + "Enter Enter Enter CtrlC m Enter g 3 Enter " +
+          digits("00000000000000000000001") + "Enter Space Space",
+  };
+  const std::string alone[] = {play(scripts[0], nullptr), play(scripts[1], nullptr), play(scripts[2], nullptr)};
+  for (int threads : {2, 3, 8}) {
+    SearchCrew crew(threads, CrewPace{std::chrono::microseconds(0), 8, ~0u - 1});
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(play(scripts[s], &crew), alone[s]) << threads << " threads, script " << s;
+    const CrewCounts counts = crew.counts();
+    EXPECT_GT(counts.splits, 0u) << threads << " threads";
+  }
+}
+
+TEST(Threads, BatchModesTakeAThreadCount) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* error;  // a piece of the error line, or "" for none
+  };
+  const Case cases[] = {
+      {{"--threads", "2", "3", "0110100110", "3"}, exitOk, ""},
+      {{"--threads=3", "3", "0110100110", "3"}, exitOk, ""},
+      {{"--threads", "0", "3", "0110"}, exitUsage, "--threads must be"},
+      {{"--threads", "x", "3", "0110"}, exitUsage, "--threads must be"},
+      {{"--threads"}, exitUsage, "--threads needs"},
+      {{"--fast", "3", "0110"}, exitUsage, "unknown option '--fast'"},
+  };
+  std::ostringstream alone;
+  std::ostringstream ignored;
+  ASSERT_EQ(runPredict({"--threads", "1", "3", "0110100110", "3"}, alone, ignored), exitOk);
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(runPredict(c.args, out, err), c.status) << c.args[0];
+    if (c.status == exitOk) {
+      EXPECT_EQ(out.str(), alone.str());
+    }
+    EXPECT_NE(err.str().find(c.error), std::string::npos) << err.str();
+  }
+  std::istringstream script("2 Enter 0 1 1 Enter");
+  std::ostringstream out, err;
+  EXPECT_EQ(runKeys({"--fixed-clock", "--threads", "3"}, script, out, err), exitOk);
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST(Threads, ThreadCountFromTheEnvironment) {
+  struct Case {
+    const char* value;  // TMGUESS_THREADS, or null for unset
+    bool valid;
+    int threads;  // when valid and set
+  };
+  const Case cases[] = {{"3", true, 3}, {"1", true, 1}, {"0", false, 0}, {"-2", false, 0}, {"2x", false, 0},
+                        {"99999", false, 0}, {nullptr, true, 0}};
+  for (const Case& c : cases) {
+    if (c.value != nullptr)
+      setenv("TMGUESS_THREADS", c.value, 1);
+    else
+      unsetenv("TMGUESS_THREADS");
+    int threads = 0;
+    std::string error;
+    EXPECT_EQ(threadsFromEnvironment(threads, error), c.valid) << (c.value ? c.value : "unset");
+    if (!c.valid) {
+      EXPECT_NE(error.find("TMGUESS_THREADS"), std::string::npos);
+    } else if (c.value != nullptr) {
+      EXPECT_EQ(threads, c.threads);
+    } else {
+      EXPECT_GE(threads, 1);
+    }
+  }
+  unsetenv("TMGUESS_THREADS");
+}
+
+}  // namespace
+}  // namespace tmguess
