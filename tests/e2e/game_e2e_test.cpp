@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,9 +85,10 @@ std::string clockOnScreen(const PtyTerminal& t) {
 
 // The screen as one sample taken while "Thinks" stood showed it.
 struct ThinkingSample {
-  std::string clock;         // the clock's text
-  bool cursorAfterThinks;    // the cursor at column 6 of line 1, where "Thinks" left it
-  bool clockInGreyOnBlack;   // the clock's first and last cells in 7 on 0
+  std::chrono::steady_clock::time_point at;  // when it was taken
+  std::string clock;                         // the clock's text
+  bool cursorAfterThinks;                    // the cursor at column 6 of line 1, where "Thinks" left it
+  bool clockInGreyOnBlack;                   // the clock's first and last cells in 7 on 0
 };
 
 // What one long think showed.
@@ -117,7 +119,7 @@ WatchedThink watchThink(PtyTerminal& t, const std::string& row, Milliseconds pat
     // moment to come back, which it never does when the clock keeps it.
     t.waitFor([&] { return cursorAfterThinks() || t.lineText(1) != "Thinks"; }, 1s);
     if (t.lineText(1) != "Thinks") break;
-    seen.samples.push_back({clockOnScreen(t), cursorAfterThinks(),
+    seen.samples.push_back({std::chrono::steady_clock::now(), clockOnScreen(t), cursorAfterThinks(),
                             t.colours(66, 0) == CellColours{7, 0} && t.colours(79, 0) == CellColours{7, 0}});
     const auto thinking = std::chrono::steady_clock::now() - began;
     if (!seen.interrupted && thinking > patience) {
@@ -132,24 +134,31 @@ WatchedThink watchThink(PtyTerminal& t, const std::string& row, Milliseconds pat
 }
 
 TEST(Game, ClockRunsWhileTheProgramThinks) {
-  // Given beginnings whose search at level 7 takes from about two seconds to
-  // minutes: a harder one is tried when a think ends before the clock has
-  // moved twice, on a faster engine or machine.
+  // Given beginnings whose search at level 7 takes a few seconds, and
+  // longer ones: a harder one is tried when a think ends before the clock
+  // has moved twice, on a faster engine or machine; one that goes on past
+  // 8 s is stopped with Ctrl-C.
   const std::string rows[] = {"1011001110001011011100", "101100111000101101110010", "10110011100010110111001011"};
   for (const std::string& row : rows) {
     SCOPED_TRACE(row);
     PtyTerminal t(game);
     WatchedThink seen = watchThink(t, row, 8s);
     ASSERT_FALSE(seen.final.empty()) << "the think did not end\n" << t.screenText();
-    std::vector<std::string> moves;  // each new clock text while thinking
-    for (const ThinkingSample& sample : seen.samples) {
-      if (sample.clock != seen.samples.front().clock && (moves.empty() || sample.clock != moves.back()))
-        moves.push_back(sample.clock);
+    std::vector<std::string> moves;               // each new clock text while thinking
+    std::chrono::steady_clock::duration still{};  // the longest time the clock was seen to stand
+    for (size_t k = 1, lastMove = 0; k < seen.samples.size(); ++k) {
+      if (seen.samples[k].clock == seen.samples[k - 1].clock) continue;
+      moves.push_back(seen.samples[k].clock);
+      still = std::max(still, seen.samples[k].at - seen.samples[lastMove].at);
+      lastMove = k;
     }
     if (moves.size() < 2 && !seen.interrupted) continue;  // too quick a think: a harder one
 
     ASSERT_GE(moves.size(), 2u) << "the clock stood still through " << seen.samples.size() << " samples";
     for (size_t k = 1; k < moves.size(); ++k) EXPECT_LT(moves[k - 1], moves[k]);
+    // Repainted about every 100 ms; a loaded machine is allowed much more.
+    EXPECT_LT(still, 1500ms) << "the clock stood still for "
+                             << std::chrono::duration_cast<Milliseconds>(still).count() << " ms";
     EXPECT_LE(moves.back(), seen.final);
     EXPECT_EQ(seen.final.substr(0, 9), "   0h 00:") << seen.final;
     for (const ThinkingSample& sample : seen.samples) {
