@@ -3,11 +3,13 @@
 // Row given before the first think, then Space until the prognosis stands at
 // len(ROW) + COUNT - 1.
 //
-// Each workload runs as reference/<workload> and fast/<workload>. Both report
-// the steps the reference makes for it (ring and long-tape steps that use a
-// unit of budget), so steps/s compares like with like. At the end a table
-// gives the ratio of the median (or single) times per workload, and that of
-// the fastest runs.
+// Each workload runs as reference/<workload>, and as
+// fast/<path>/<threads>/<workload> for every batch path this processor has
+// (simd_path.h) with one thread and with every online core. All report the
+// steps the reference makes for it (ring and long-tape steps that use a unit
+// of budget), so steps/s compares like with like. At the end a table gives,
+// per workload and path, the median (or single) times and their ratios to
+// the reference, and the gain of every core over one thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,9 +17,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/search_crew.h"
+#include "engine/simd_path.h"
 #include "reference/reference_engine.h"
 
 namespace {
@@ -41,6 +47,10 @@ const Workload workloads[] = {
     {3, "000000000000000000000000000000000000000000000000001", 4, "long tape, exhausted"},
     {4, "000000000000000000001", 4, "long tape"},
     {9, "1011100000010", 4, "higher level"},
+    {6, "01101001100101101001", 4, "Thue-Morse"},
+    // Hundreds of thinks of a few runs each: what a crew costs a think
+    // that is over before the helpers would join.
+    {3, "0110", 556, "short thinks"},
 };
 
 std::string nameOf(const Workload& w) {
@@ -86,11 +96,23 @@ std::string predictReference(const Workload& w) {
   return predict(w, ref::clearEngine, ref::newGame, ref::think, ref::nextDigit);
 }
 
+// The crew the fast engine thinks with in the benchmark running now.
+tmguess::SearchCrew* benchCrew = nullptr;
+
 std::string predictFast(const Workload& w) {
-  using tmguess::Engine, tmguess::KeySource;
+  using tmguess::Engine, tmguess::KeySource, tmguess::ThinkAids;
   return predict(
-      w, tmguess::clearEngine, tmguess::newGame, +[](Engine& e, KeySource& keys) { return tmguess::think(e, keys); },
-      +[](Engine& e, KeySource& keys) { return tmguess::nextDigit(e, keys); });
+      w, tmguess::clearEngine, tmguess::newGame,
+      +[](Engine& e, KeySource& keys) { return tmguess::think(e, keys, ThinkAids{benchCrew, nullptr}); },
+      +[](Engine& e, KeySource& keys) { return tmguess::nextDigit(e, keys, ThinkAids{benchCrew, nullptr}); });
+}
+
+// One crew per thread count, made once: threads live as long as the program.
+tmguess::SearchCrew& crewOf(int threads) {
+  static std::map<int, std::unique_ptr<tmguess::SearchCrew>> crews;
+  auto& crew = crews[threads];
+  if (!crew) crew = std::make_unique<tmguess::SearchCrew>(threads);
+  return *crew;
 }
 
 // Reference steps and answer per workload, found once.
@@ -122,7 +144,9 @@ void referenceBench(benchmark::State& state, const Workload& w) {
   report(state, known.steps);
 }
 
-void fastBench(benchmark::State& state, const Workload& w) {
+void fastBench(benchmark::State& state, const Workload& w, tmguess::SimdPath path, int threads) {
+  tmguess::selectSimdPath(path);
+  benchCrew = &crewOf(threads);
   const Expected& known = expected(w);
   std::string answer = predictFast(w);
   if (answer != known.answer) {
@@ -134,39 +158,49 @@ void fastBench(benchmark::State& state, const Workload& w) {
 }
 
 // The console output as usual, plus the ratio table once every run is in.
+// Benchmark names are reference/<workload> and fast/<path>/<threads>/<workload>.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  explicit RatioReporter(int cores) : cores_(cores) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
       bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
-      if (run.error_occurred || !(single || median || fastest)) continue;
-      const std::string& name = run.run_name.function_name;
-      size_t slash = name.find('/');
+      if (run.error_occurred || !(single || median)) continue;
+      std::string name = run.run_name.function_name;
       double seconds = run.GetAdjustedRealTime() / unitsPerSecond(run);
-      auto& times = seconds_[name.substr(slash + 1)];
-      if (!fastest) times[name.substr(0, slash)] = seconds;
-      if (fastest || single) times[name.substr(0, slash) + " min"] = seconds;
+      if (name.rfind("reference/", 0) == 0) {
+        reference_[name.substr(10)] = seconds;
+        continue;
+      }
+      // fast/<path>/<threads>/<workload>
+      size_t a = name.find('/'), b = name.find('/', a + 1), c = name.find('/', b + 1);
+      const std::string path = name.substr(a + 1, b - a - 1);
+      const int threads = std::stoi(name.substr(b + 1, c - b - 1));
+      auto& times = fast_[name.substr(c + 1)][path];
+      (threads == 1 ? times.first : times.second) = seconds;
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    // The ratio of the medians, and of the fastest runs, which a busy
-    // machine disturbs less.
-    std::printf("\n%-58s %12s %12s %8s %10s\n", "workload", "reference s", "fast s", "ratio", "fastest");
-    for (const auto& [workload, times] : seconds_) {
-      auto r = times.find("reference");
-      auto f = times.find("fast");
-      auto rMin = times.find("reference min");
-      auto fMin = times.find("fast min");
-      if (r == times.end() || f == times.end()) continue;
-      std::printf("%-58s %12.3f %12.3f %7.1fx", workload.c_str(), r->second, f->second, r->second / f->second);
-      if (rMin != times.end() && fMin != times.end()) std::printf(" %9.1fx", rMin->second / fMin->second);
-      std::printf("\n");
+    std::printf("\n%-58s %-7s %12s %11s %11s %8s %9s %8s\n", "workload", "path", "reference ms", "1 thread", "all cores",
+                "ratio 1", "ratio all", "all / 1");
+    for (const auto& [workload, paths] : fast_) {
+      auto r = reference_.find(workload);
+      for (const auto& [path, times] : paths) {
+        const auto [one, all] = times;
+        std::printf("%-58s %-7s", workload.c_str(), path.c_str());
+        if (r != reference_.end()) std::printf(" %12.3f", 1e3 * r->second); else std::printf(" %12s", "-");
+        std::printf(" %11.3f %11.3f", 1e3 * one, 1e3 * all);
+        if (r != reference_.end()) std::printf(" %7.1fx %8.1fx", r->second / one, r->second / all);
+        else std::printf(" %8s %9s", "-", "-");
+        std::printf(" %8.2fx\n", one / all);
+      }
     }
+    std::printf("(all cores: %d threads)\n", cores_);
   }
 
  private:
@@ -179,23 +213,31 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     return 1;
   }
-  std::map<std::string, std::map<std::string, double>> seconds_;
+  int cores_;
+  std::map<std::string, double> reference_;
+  // workload -> path -> (1 thread, all cores)
+  std::map<std::string, std::map<std::string, std::pair<double, double>>> fast_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int cores = std::max(1u, std::thread::hardware_concurrency());
   for (const Workload& w : workloads) {
     std::string name = nameOf(w) + " (" + w.note + ")";
-    for (auto* bench : {benchmark::RegisterBenchmark(("reference/" + name).c_str(), referenceBench, w),
-                        benchmark::RegisterBenchmark(("fast/" + name).c_str(), fastBench, w)})
-      bench->Unit(benchmark::kMillisecond)->ComputeStatistics("min", [](const std::vector<double>& v) {
-        return *std::min_element(v.begin(), v.end());
-      });
+    benchmark::RegisterBenchmark(("reference/" + name).c_str(), referenceBench, w)->Unit(benchmark::kMillisecond);
+    for (tmguess::SimdPath path : {tmguess::SimdPath::avx512, tmguess::SimdPath::avx2, tmguess::SimdPath::none}) {
+      if (!tmguess::simdPathSupported(path)) continue;
+      for (int threads : {1, cores}) {
+        std::string fastName = std::string("fast/") + tmguess::simdPathName(path) + '/' + std::to_string(threads) + '/' + name;
+        benchmark::RegisterBenchmark(fastName.c_str(), fastBench, w, path, threads)->Unit(benchmark::kMillisecond);
+        if (cores == 1) break;
+      }
+    }
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  RatioReporter reporter(cores);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

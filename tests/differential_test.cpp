@@ -160,11 +160,12 @@ std::string describeDifference(const Engine& f, const ref::Engine& r) {
 }
 
 // The crew the game's engine thinks with: TMGUESS_DIFFERENTIAL_THREADS
-// threads (default 1, alone), which split every think they can, at every
-// few failed runs, so that even short thinks are searched in many parts.
+// threads, which split every think they can, at every few failed runs, so
+// that even short thinks are searched in many parts; by default (0) none,
+// the search made by the calling thread without a crew.
 SearchCrew* differentialCrew() {
-  static const int threads = static_cast<int>(settingFromEnvironment("TMGUESS_DIFFERENTIAL_THREADS", 1));
-  if (threads <= 1) return nullptr;
+  static const int threads = static_cast<int>(settingFromEnvironment("TMGUESS_DIFFERENTIAL_THREADS", 0));
+  if (threads <= 0) return nullptr;
   static SearchCrew crew(threads, CrewPace{std::chrono::microseconds(0), 8, ~0u - 1});
   return &crew;
 }
@@ -446,7 +447,7 @@ TEST(Differential, RandomGamesAgreeWithTheReferenceEngine) {
                 crew->threads(), static_cast<unsigned long long>(c.engaged), static_cast<unsigned long long>(c.splits),
                 static_cast<unsigned long long>(c.handOvers), static_cast<unsigned long long>(c.doneAhead),
                 static_cast<unsigned long long>(c.searchedAgain));
-    if (failures == 0) {
+    if (failures == 0 && crew->threads() > 1) {
       // Every way a part is taken over was reached.
       EXPECT_GT(c.handOvers, 0u);
       EXPECT_GT(c.doneAhead, 0u);

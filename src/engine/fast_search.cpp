@@ -5,6 +5,7 @@
 
 #include <bit>
 
+#include "engine/expected_digits.h"
 #include "engine/packed_table.h"
 #include "engine/ring_word.h"
 #include "engine/search_run.h"
@@ -68,7 +69,8 @@ bool fastSearchFits(const Engine& e, SearchStart start) {
 }
 
 ThinkResult fastSearch(Engine& e, KeySource& keys, SearchStart start, StillThinking& pacer) {
-  SearchRun run(e, start, PartEnd{}, false, checkpointRuns);
+  const ExpectedDigits expected(e);
+  SearchRun run(e, expected, start, PartEnd{}, false, checkpointRuns);
   for (;;) {
     switch (run.go(&keys)) {
       case RunEnd::prognosis:

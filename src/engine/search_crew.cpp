@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/expected_digits.h"
 #include "engine/search_run.h"
 
 namespace tmguess {
@@ -117,6 +118,12 @@ struct SearchCrew::State {
   bool cancel = false;              // the think is over: helpers drop their parts
   int busy = 0;                     // helpers holding a part or waiting for one
   int front = none;                 // the part main is on: the earliest not committed
+  // The given beginning of the think, kept from one think to the next for
+  // as long as the Row's given digits stay the same: most thinks are short,
+  // and making it anew would be much of their work.
+  ExpectedDigits expected{Engine{}};
+  uint16_t expectedRow[rowLength] = {};  // the given digits it was made from
+  uint16_t expectedGiven = 0;            // givenLength it was made from
   CrewCounts counts;                // what the thinks have done
 
   State(int threadCount, CrewPace p)
@@ -246,7 +253,7 @@ struct SearchCrew::State {
     Worker& w = workers[me];
     Slot& slot = *w.slot;
     slot.own = parts[p].start;
-    SearchRun& run = slot.run.emplace(slot.own, SearchStart::backtrack, parts[p].end, true, pace.checkpointRuns);
+    SearchRun& run = slot.run.emplace(slot.own, expected, SearchStart::backtrack, parts[p].end, true, pace.checkpointRuns);
     run.learn(parts[p].work);
     for (;;) {
       const RunEnd end = run.go(nullptr);
@@ -317,7 +324,7 @@ struct SearchCrew::State {
     Slot& slot = *workers[mainThread].slot;
     slot.own = parts[p].start;
     slot.own.pollCounter = pollCounter;
-    SearchRun& run = slot.run.emplace(slot.own, SearchStart::backtrack, parts[p].end, false, pace.checkpointRuns);
+    SearchRun& run = slot.run.emplace(slot.own, expected, SearchStart::backtrack, parts[p].end, false, pace.checkpointRuns);
     PollReplay keys(static_cast<uint64_t>(pollsBefore));
     RunEnd end;
     while ((end = run.go(&keys)) == RunEnd::checkpoint) pacer.checkpoint();
@@ -326,12 +333,23 @@ struct SearchCrew::State {
   }
 
   ThinkResult think(Engine& e, KeySource& keys, SearchStart start, StillThinking& pacer);
+
+  // The given beginning of e's Row.
+  const ExpectedDigits& expectedDigitsOf(const Engine& e) {
+    const size_t given = e.givenLength > rowLength ? rowLength : e.givenLength;
+    if (e.givenLength != expectedGiven || !std::equal(e.Row, e.Row + given, expectedRow)) {
+      std::construct_at(&expected, e);
+      std::copy(e.Row, e.Row + given, expectedRow);
+      expectedGiven = e.givenLength;
+    }
+    return expected;
+  }
 };
 
 ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart start, StillThinking& pacer) {
   const auto began = std::chrono::steady_clock::now();
   bool engaged = false;
-  SearchRun first(e, start, PartEnd{}, false, pace.checkpointRuns);
+  SearchRun first(e, expectedDigitsOf(e), start, PartEnd{}, false, pace.checkpointRuns);
   SearchRun* run = &first;
   for (;;) {
     // Main's part, live.
@@ -339,7 +357,7 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
     while ((end = run->go(&keys)) == RunEnd::checkpoint) {
       pacer.checkpoint();
       if (!engaged) {
-        if (std::chrono::steady_clock::now() - began < pace.engageAfter) continue;
+        if (threads == 1 || std::chrono::steady_clock::now() - began < pace.engageAfter) continue;
         // The helpers join: main's part is the whole search so far.
         std::lock_guard<std::mutex> lock(mutex);
         freeParts.clear();
@@ -445,7 +463,6 @@ CrewCounts SearchCrew::counts() const {
 }
 
 ThinkResult SearchCrew::search(Engine& e, KeySource& keys, SearchStart start, StillThinking& pacer) {
-  if (state_->threads == 1) return fastSearch(e, keys, start, pacer);
   return state_->think(e, keys, start, pacer);
 }
 

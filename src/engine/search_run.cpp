@@ -36,10 +36,12 @@ constexpr uint16_t deferredStart = 1;
 
 }  // namespace
 
-SearchRun::SearchRun(Engine& e, SearchStart start, PartEnd end, bool deferred, uint32_t checkpointEvery)
+SearchRun::SearchRun(Engine& e, const ExpectedDigits& expected, SearchStart start, PartEnd end, bool deferred,
+                     uint32_t checkpointEvery)
     : e_(e),
       table_(e),
-      expected_(e),
+      expected_(expected),
+      givenLength_(expected.givenLength()),
       frames_(e, e.stateLimit),
       longRun_{e.headWord, e.headMask, e.spanR, e.spanL, e.currentState, e.stepBudget, e.producedCount, e.readBit},
       ringStart_(RingStart::backtrack),
@@ -91,7 +93,9 @@ ringPhase:
           continue;
         }
         if (keys->readKey(1) && keys->readKey(0) == ctrlCKey) {
-          expected_.cutTo(ring_.run.produced);
+          // The given beginning is cut to what the run has matched; the
+          // run goes no further in this think.
+          givenLength_ = ring_.run.produced;
           return handOver(RunEnd::interrupted);
         }
         continue;
@@ -170,7 +174,7 @@ RunEnd SearchRun::handOver(RunEnd end) {
   e_.spanR = static_cast<uint16_t>(longRun_.spanR);
   e_.spanL = static_cast<uint16_t>(longRun_.spanL);
   e_.producedCount = static_cast<uint16_t>(longRun_.produced);
-  e_.givenLength = static_cast<uint16_t>(expected_.givenLength());
+  e_.givenLength = static_cast<uint16_t>(givenLength_);
   e_.choiceTop = static_cast<uint16_t>(frames_.choiceTop());
   e_.topState = static_cast<uint16_t>(ring_.topState);
   e_.pollCounter = ring_.pollCounter;

@@ -43,9 +43,12 @@ struct PartEnd {
 
 class SearchRun {
  public:
-  // A run in `e` from `start`, over the part that ends at `end`. Deferred
-  // runs count mismatches from a pollCounter of their own.
-  SearchRun(Engine& e, SearchStart start, PartEnd end, bool deferred, uint32_t checkpointEvery);
+  // A run in `e` from `start`, over the part that ends at `end`, with the
+  // given beginning of e's Row as `expected` holds it (which must outlive
+  // the run; runs of one think may share it). Deferred runs count
+  // mismatches from a pollCounter of their own.
+  SearchRun(Engine& e, const ExpectedDigits& expected, SearchStart start, PartEnd end, bool deferred,
+            uint32_t checkpointEvery);
 
   // Searches on until one of the ends. A live run polls `keys`; a deferred
   // one is given none. Whatever the end but checkpoint and rangeDone, the
@@ -91,7 +94,8 @@ class SearchRun {
 
   Engine& e_;                  // the Engine the run works in and hands over to
   PackedTable table_;          // the TransitionTable while the run goes on
-  ExpectedDigits expected_;    // the given beginning
+  const ExpectedDigits& expected_;  // the given beginning
+  uint32_t givenLength_;       // givenLength as the run leaves it: expected_'s, or cut by Ctrl-C
   FastFrames frames_;          // the ChoiceStack while the run goes on
   RingPhase ring_;             // the ring phase's registers and counters
   LongRegisters longRun_;      // the run on the long tape, or before the ring phase holds it
