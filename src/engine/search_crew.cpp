@@ -31,7 +31,6 @@ constexpr int none = -1;
 constexpr int pending = -2;
 constexpr int mainThread = 0;
 constexpr int partsPerThread = 16;
-constexpr int maxThreads = SearchCrew::maxThreads;
 
 // A part of a think's search, in the order of the one-thread search.
 struct Part {
