@@ -43,6 +43,24 @@ for path in avx512 avx2 none; do
   fi
 done
 
+# ---- every thread count --------------------------------------------------------
+# The differential test again with crews of 1, 2, 3 and 8 threads that split
+# every think they can: results, polls and the whole Engine after every think
+# must be those of one thread.
+for threads in 1 2 3 8; do
+  echo "== differential test, $threads threads splitting every think"
+  TMGUESS_DIFFERENTIAL_THREADS=$threads TMGUESS_DIFFERENTIAL_SECONDS="$extra_seconds" \
+    build/tests/differential_tests --gtest_brief=1
+done
+
+# ---- threads under ThreadSanitizer -------------------------------------------
+echo "== thread sanitizer: the crew in the differential test and the key scripts"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTMGUESS_THREAD_SANITIZE=ON >/dev/null
+cmake --build build-tsan -j"$jobs" --target differential_tests screen_tests
+TMGUESS_DIFFERENTIAL_THREADS=3 TMGUESS_DIFFERENTIAL_SECONDS=30 TSAN_OPTIONS=halt_on_error=1 \
+  build-tsan/tests/differential_tests --gtest_brief=1 --gtest_filter='*RandomGames*'
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/screen_tests --gtest_brief=1 --gtest_filter='Threads*'
+
 echo "== sanitizer build and tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTMGUESS_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
