@@ -115,6 +115,7 @@ struct SearchCrew::State {
   bool shutdown = false;            // the crew is going: helpers end
   bool active = false;              // a think wants helpers
   bool cancel = false;              // the think is over: helpers drop their parts
+  bool joined = false;              // the helpers joined the think now going on and have not been stopped
   int busy = 0;                     // helpers holding a part or waiting for one
   int front = none;                 // the part main is on: the earliest not committed
   // The given beginning of the think, kept from one think to the next for
@@ -308,6 +309,7 @@ struct SearchCrew::State {
   // The think is over: the helpers drop what they do and wait for the next.
   void stopHelpers() {
     std::unique_lock<std::mutex> lock(mutex);
+    joined = false;
     cancel = true;
     active = false;
     refuseStealer(mainThread);
@@ -346,6 +348,13 @@ struct SearchCrew::State {
 };
 
 ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart start, StillThinking& pacer) {
+  // Should a poll throw, the helpers stop all the same before the think is left.
+  struct StopOnLeaving {
+    State& state;
+    ~StopOnLeaving() {
+      if (state.joined) state.stopHelpers();
+    }
+  } stopOnLeaving{*this};
   const auto began = std::chrono::steady_clock::now();
   bool engaged = false;
   SearchRun first(e, expectedDigitsOf(e), start, PartEnd{}, false, pace.checkpointRuns);
@@ -366,6 +375,7 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
         workers[mainThread].part = front;
         cancel = false;
         active = true;
+        joined = true;
         engaged = true;
         ++counts.engaged;
         wake();
@@ -405,6 +415,7 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
       }
       if (q.done) {
         // Searched ahead to its end: its polls now, then what it left.
+        ++counts.doneAhead;
         lock.unlock();
         const int64_t polled = makePolls(keys, pollCounter, q.mismatches);
         if (polled >= 0) {
@@ -419,7 +430,6 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
         }
         layOver(e, q.result, q.pushedFrom, q.pushedTo, q.withdrawn);
         lock.lock();
-        ++counts.doneAhead;
         continue;
       }
       // Handed over: the polls it has passed, then it goes on live.

@@ -45,7 +45,7 @@ struct CrewCounts {
   uint64_t engaged = 0;        // thinks the helpers joined
   uint64_t splits = 0;         // parts split off for a helper
   uint64_t handOvers = 0;      // running parts taken over by the calling thread
-  uint64_t doneAhead = 0;      // parts searched to their end ahead of their turn and laid over
+  uint64_t doneAhead = 0;      // parts searched to their end ahead of their turn, then taken in order
   uint64_t searchedAgain = 0;  // parts made again up to a Ctrl-C found at their polls
 };
 
