@@ -92,6 +92,18 @@ TEST(Threads, BatchModesTakeAThreadCount) {
   EXPECT_EQ(err.str(), "");
 }
 
+// Sets an environment variable, or removes it when value is null.
+void setVariable(const char* name, const char* value) {
+#if defined(_WIN32)
+  _putenv_s(name, value != nullptr ? value : "");
+#else
+  if (value != nullptr)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+#endif
+}
+
 TEST(Threads, ThreadCountFromTheEnvironment) {
   struct Case {
     const char* value;  // TMGUESS_THREADS, or null for unset
@@ -101,10 +113,7 @@ TEST(Threads, ThreadCountFromTheEnvironment) {
   const Case cases[] = {{"3", true, 3}, {"1", true, 1}, {"0", false, 0}, {"-2", false, 0}, {"2x", false, 0},
                         {"99999", false, 0}, {nullptr, true, 0}};
   for (const Case& c : cases) {
-    if (c.value != nullptr)
-      setenv("TMGUESS_THREADS", c.value, 1);
-    else
-      unsetenv("TMGUESS_THREADS");
+    setVariable("TMGUESS_THREADS", c.value);
     int threads = 0;
     std::string error;
     EXPECT_EQ(threadsFromEnvironment(threads, error), c.valid) << (c.value ? c.value : "unset");
@@ -116,7 +125,7 @@ TEST(Threads, ThreadCountFromTheEnvironment) {
       EXPECT_GE(threads, 1);
     }
   }
-  unsetenv("TMGUESS_THREADS");
+  setVariable("TMGUESS_THREADS", nullptr);
 }
 
 }  // namespace
