@@ -182,29 +182,35 @@ struct SearchCrew::State {
     wake();
   }
 
+  // A part split off `run`, the run of `me`'s part, for thread `owner`:
+  // the alternatives after the run's next ones, linked after me's part; or
+  // none when the run has none to spare.
+  int splitOff(int me, SearchRun& run, int owner) {
+    if (cancel) return none;
+    const int p = allocatePart();
+    if (p == none) return none;
+    Part& q = parts[p];
+    if (!run.split(q.start, q.end, pace.splitRuns)) {
+      freePart(p);
+      return none;
+    }
+    std::copy(std::begin(run.workPerDepth()), std::end(run.workPerDepth()), q.work);
+    q.next = parts[workers[me].part].next;
+    parts[workers[me].part].next = p;
+    q.owner = owner;
+    workers[owner].part = p;
+    ++counts.splits;
+    return p;
+  }
+
   // At a checkpoint of `run`, `me`'s run of its part: a helper waiting for
-  // a part gets the rest of it after the run's next alternatives, if any.
+  // a part gets one split off it, if it has one to spare.
   void serve(int me, SearchRun& run) {
     Worker& w = workers[me];
     if (w.stealer == none) return;
     const int thief = w.stealer;
     w.stealer = none;
-    int p = cancel ? none : allocatePart();
-    if (p != none) {
-      Part& q = parts[p];
-      if (run.split(q.start, q.end, pace.splitRuns)) {
-        q.next = parts[w.part].next;
-        parts[w.part].next = p;
-        std::copy(std::begin(run.workPerDepth()), std::end(run.workPerDepth()), q.work);
-        q.owner = thief;
-        workers[thief].part = p;
-        ++counts.splits;
-      } else {
-        freePart(p);
-        p = none;
-      }
-    }
-    workers[thief].reply = p;
+    workers[thief].reply = splitOff(me, run, thief);
     wake();
   }
 
@@ -238,7 +244,7 @@ struct SearchCrew::State {
     return none;
   }
 
-  // A helper lets go of its part: dropped (the think is over) or handed over.
+  // A helper lets go of its part: done, dropped (the think is over) or handed over.
   void letGo(int me) {
     Worker& w = workers[me];
     refuseStealer(me);
@@ -248,8 +254,9 @@ struct SearchCrew::State {
     wake();
   }
 
-  // A helper's search of part p, deferred, in its slot.
-  void runPart(int me, int p) {
+  // A helper's search of part p, deferred, in its slot. Returns the part it
+  // is to search next, or none.
+  int runPart(int me, int p) {
     Worker& w = workers[me];
     Slot& slot = *w.slot;
     slot.own = parts[p].start;
@@ -261,13 +268,25 @@ struct SearchCrew::State {
         if (!w.attention.load(std::memory_order_relaxed)) continue;
         std::lock_guard<std::mutex> lock(mutex);
         w.attention.store(false, std::memory_order_relaxed);
-        if (cancel) return letGo(me);
+        if (cancel) {
+          letGo(me);
+          return none;
+        }
         if (w.handOver) {
-          // Main takes the run over as it stands, in this slot.
+          // Main takes the run over as it stands, in this slot; this thread
+          // goes on with a part split off it, as it would ask main for one.
+          const int next = splitOff(me, run, me);
           std::swap(w.slot, workers[mainThread].slot);
           parts[p].owner = mainThread;
           ++counts.handOvers;
-          return letGo(me);
+          if (next == none) {
+            letGo(me);
+            return none;
+          }
+          refuseStealer(me);
+          w.handOver = false;
+          wake();
+          return next;
         }
         serve(me, run);
         continue;
@@ -285,7 +304,8 @@ struct SearchCrew::State {
         q.owner = none;
         q.done = true;
       }
-      return letGo(me);
+      letGo(me);
+      return none;
     }
   }
 
@@ -294,14 +314,14 @@ struct SearchCrew::State {
     for (;;) {
       changed.wait(lock, [&] { return shutdown || (active && !cancel); });
       if (shutdown) return;
-      const int p = takePart(me, lock);
+      int p = takePart(me, lock);
       if (p == none) {
         // Nothing to spare now; look again soon.
         changed.wait_for(lock, std::chrono::microseconds(200));
         continue;
       }
       lock.unlock();
-      runPart(me, p);
+      while (p != none) p = runPart(me, p);
       lock.lock();
     }
   }
