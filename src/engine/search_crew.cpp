@@ -11,12 +11,12 @@
 #include "engine/search_crew.h"
 
 #include <algorithm>
+#include <bitset>
 #include <condition_variable>
-#include <iterator>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <optional>
-#include <bitset>
 #include <thread>
 #include <vector>
 
@@ -102,15 +102,15 @@ ThinkResult resultOf(RunEnd end) {
 }  // namespace
 
 struct SearchCrew::State {
-  CrewPace pace;
-  int threads;
+  CrewPace pace;                      // how eagerly thinks are split
+  int threads;                        // main and the helpers, 1..maxThreads
   std::unique_ptr<Worker[]> workers;  // main first, then the helpers
   std::unique_ptr<Slot[]> slots;      // one per thread
   std::unique_ptr<Part[]> parts;      // partsPerThread per thread
-  int partCount;
+  int partCount;                      // the parts there are
   std::vector<int> freeParts;         // parts not in use, reserved for every part
 
-  std::mutex mutex;
+  std::mutex mutex;                 // guards all below, the parts' links and states, and the workers' requests
   std::condition_variable changed;  // any of the below, a reply, a part done or handed over
   bool shutdown = false;            // the crew is going: helpers end
   bool active = false;              // a think wants helpers
