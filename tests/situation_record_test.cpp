@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <csignal>
 #include <functional>
 #include <vector>
 
@@ -345,6 +347,9 @@ TEST_F(SituationFile, FailedOpensWritesAndReadsAreReported) {
   const SituationRecord r = recordOf(g);
   putFile(path("short"), bytesOf(r).substr(0, situationRecordBytes - 1));
   putFile(path("empty"), "");
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+#endif
 
   struct Case {
     std::string name;
@@ -355,7 +360,12 @@ TEST_F(SituationFile, FailedOpensWritesAndReadsAreReported) {
       {path("no/such/folder"), true},      // a missing folder
       {"", true},                          // no name
 #ifndef _WIN32
-      {"/dev/full", true},                 // opens, but the write puts nothing
+      {"/dev/full", true},                 // not a file: devices are refused, whatever they would do
+      {"/dev/null", true},
+      {"/dev/null", false},
+      {"/dev/zero", false},                // would hand out a whole record of zeros
+      {path("fifo"), true},                // no reader or writer: an ordinary open would wait forever
+      {path("fifo"), false},
 #endif
       {path("missing"), false},            // no such file
       {dir_, false},                       // a folder opens, but cannot be read
@@ -368,6 +378,9 @@ TEST_F(SituationFile, FailedOpensWritesAndReadsAreReported) {
     EXPECT_FALSE(c.write ? writeRecordFile(c.name.c_str(), r) : readRecordFile(c.name.c_str(), back));
   }
   EXPECT_FALSE(std::filesystem::exists(path("no")));
+#ifndef _WIN32
+  EXPECT_TRUE(std::filesystem::is_fifo(path("fifo")));
+#endif
 }
 
 #ifndef _WIN32
@@ -394,6 +407,35 @@ TEST_F(SituationFile, WriteToAReadOnlyFileFails) {
   if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot drop root privileges here";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the write succeeded";
   EXPECT_EQ(fileBytes(locked), "keep");
+}
+
+// A file size limit below the record makes the write stop part way: a file
+// the write created is taken away again, an existing one stays where it was.
+TEST_F(SituationFile, AFailedWriteRemovesOnlyTheFileItCreated) {
+  const std::string existing = path("existing");
+  putFile(existing, "keep");
+  const std::string fresh = path("fresh");
+  Game g;
+  playGame(g, 1, "");
+  const SituationRecord r = recordOf(g);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead
+    const rlimit limit{100, 100};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    const bool freshWritten = writeRecordFile(fresh.c_str(), r);
+    const bool existingWritten = writeRecordFile(existing.c_str(), r);
+    _exit(freshWritten || existingWritten ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 2) << "setrlimit failed";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a write succeeded";
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+  EXPECT_TRUE(std::filesystem::is_regular_file(existing));
 }
 #endif
 
