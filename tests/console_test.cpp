@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/key_codes.h"
+#include "console/line_editor.h"
 #include "console/memory_console.h"
 
 #ifndef _WIN32
@@ -279,6 +280,71 @@ TEST(MemoryConsoleKeys, FileNameIsEchoedWholeAndKeptToItsFirst39Characters) {
 }
 
 // --- memory console: events and clock ---
+
+TEST(MemoryConsoleKeys, EscAsAFileNameLeavesThePrompt) {
+  MemoryConsole console("abc Esc");
+  console.writeText("Name: ");
+  ASSERT_TRUE(console.readFileName());
+  console.setCursor(0, 1);
+  console.writeText("Name: ");
+  EXPECT_FALSE(console.readFileName());
+  EXPECT_STREQ(console.fileName, "abc");  // the last name stays
+  EXPECT_EQ(console.lineText(1), "Name:");  // no echo after the prompt
+  EXPECT_EQ(console.cursorColumn(), 6);
+  EXPECT_EQ(console.cursorLine(), 1);
+}
+
+// Feeds the keys of `typing` (one character a key; \b Backspace, \r Enter,
+// \x1b Esc, \x03 Ctrl-C) and returns how the entry stands after the last.
+LineStep typeInto(LineEditor& editor, const std::string& typing) {
+  LineStep step = LineStep::editing;
+  for (char c : typing) {
+    const uint16_t key = c == '\b'   ? keys::backspace
+                         : c == '\r' ? keys::enter
+                                     : keys::keyCodeOfChar(static_cast<unsigned char>(c));
+    step = editor.press(key);
+    if (step != LineStep::editing) break;
+  }
+  return step;
+}
+
+TEST(LineEditor, TheNameIsTheFirstWordOfTheEditedLine) {
+  const std::string long45 = "a123456789b123456789c123456789d123456789e1234";
+  struct Case {
+    std::string typing;
+    LineStep step;     // after the last key
+    std::string line;  // as echoed
+    std::string name;
+  };
+  const Case cases[] = {
+      {"abc\r", LineStep::delivered, "abc", "abc"},
+      {"  abc\r", LineStep::delivered, "  abc", "abc"},             // leading blanks skipped
+      {"my 01 g\r", LineStep::delivered, "my 01 g", "my"},          // the rest of the line dropped
+      {"\r", LineStep::editing, "", ""},                            // an empty line is no name
+      {"   \r", LineStep::editing, "", ""},                         // nor a blank one: reading goes on
+      {"   \rk\r", LineStep::delivered, "k", "k"},
+      {"abc\b\bxy", LineStep::editing, "axy", "axy"},               // Backspace takes one back
+      {"\b\bab", LineStep::editing, "ab", "ab"},                     // at the start it does nothing
+      {"ab cd\b\b\b\bxy", LineStep::editing, "axy", "axy"},
+      {"a\x01\x02" "b\t", LineStep::editing, "ab", "ab"},              // control keys change nothing
+      {long45, LineStep::editing, long45.substr(0, 39), long45.substr(0, 39)},  // the word stops at 39
+      {long45 + " x", LineStep::editing, long45.substr(0, 39) + " x", long45.substr(0, 39)},
+      {"abc\x1b", LineStep::cancelled, "abc", "abc"},
+      {"abc\x03", LineStep::cancelled, "abc", "abc"},
+      {"\x03", LineStep::cancelled, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typing);
+    LineEditor editor;
+    EXPECT_EQ(typeInto(editor, c.typing), c.step);
+    EXPECT_EQ(editor.line(), c.line);
+    EXPECT_EQ(editor.name(), c.name);
+  }
+  // The line itself stops at 79 characters, blanks included.
+  LineEditor editor;
+  typeInto(editor, "x" + std::string(100, ' '));
+  EXPECT_EQ(editor.line().size(), LineEditor::lineLength);
+}
 
 TEST(MemoryConsoleEvents, ReportAndBeepWriteLinesToTheSink) {
   std::ostringstream events;

@@ -66,6 +66,9 @@ const ScreenCase screenCases[] = {
     // Ctrl-C at the first poll cuts the given 1110100111 to nothing: grey
     // blanks, the machine's 0 at position 0; n and y y give 1 1 1 back.
     {"ctrl_c_then_n_and_y", "3 Enter 1 1 1 0 1 0 0 1 1 1 Enter CtrlC n y y", 0},
+    // Esc at both file-name prompts: line 0 blanked up to the clock, row and
+    // prognosis untouched, and the next y is a game key again.
+    {"file_prompts_cancelled", "2 Enter 1 0 Enter w Esc r Esc y", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, SavedScreen, testing::ValuesIn(screenCases),

@@ -52,8 +52,10 @@ class Console : public KeySource {
   // Mode 0: waits for a key press and returns its KeyCode.
   // Mode 1: 1 when a key press is waiting (it stays waiting), else 0; never waits.
   int readKey(int mode) override = 0;
-  // Reads one echoed, editable word into fileName (cut to 39 characters).
-  virtual void readFileName() = 0;
+  // Reads an echoed, editable line and keeps its first word in fileName (cut
+  // to 39 characters); true then. False when Esc or Ctrl-C left the prompt:
+  // fileName is unchanged and the echo is taken back.
+  virtual bool readFileName() = 0;
   // Sounds the 366 Hz, 250 ms tone and returns once it has ended.
   virtual void beep() = 0;
   // The local time of day.

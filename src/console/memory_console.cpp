@@ -66,13 +66,15 @@ int MemoryConsole::readKey(int mode) {
   return key;
 }
 
-void MemoryConsole::readFileName() {
+bool MemoryConsole::readFileName() {
   std::string name = takeToken();
+  if (name == "Esc") return false;
   screen_.write(name.c_str(), textAttribute_);
   screen_.write("\n", textAttribute_);
   size_t kept = std::min(name.size(), sizeof fileName - 1);
   std::memcpy(fileName, name.data(), kept);
   fileName[kept] = '\0';
+  return true;
 }
 
 void MemoryConsole::beep() {

@@ -48,8 +48,10 @@ class MemoryConsole : public Console {
   int readKey(int mode) override;
   // Takes the next token as the typed name whatever it says, echoes it whole
   // at the cursor in the attribute of the last writeText, keeps its first 39
-  // characters in fileName and moves to column 0 of the next line.
-  void readFileName() override;
+  // characters in fileName and moves to column 0 of the next line. The token
+  // Esc stands for Esc pressed at the prompt: nothing is echoed or kept, and
+  // the result is false.
+  bool readFileName() override;
   // Writes "beep" to the event sink; makes no sound and does not wait.
   void beep() override;
   TimeOfDay timeOfDay() override;

@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "console/key_codes.h"
+#include "console/line_editor.h"
 #include "console/local_time.h"
 #include "console/screen_buffer.h"
 #include "console/terminal.h"
@@ -44,7 +45,6 @@ namespace {
 
 constexpr int minimumColumns = 80;
 constexpr int minimumLines = 24;
-constexpr int fileNameLength = 39;
 constexpr int interruptedStatus = 128 + SIGINT;
 
 // What a signal handler needs to give the terminal back: the terminal modes
@@ -266,7 +266,7 @@ class NcursesConsole final : public Console {
     return nextKey(true);
   }
 
-  void readFileName() override;
+  bool readFileName() override;
 
   void beep() override {
     show();
@@ -461,55 +461,59 @@ void NcursesConsole::resizeToTerminal() {
   repaintAll();
 }
 
-// An edited word in raw mode: printable characters are echoed in the
-// attribute of the last writeText, Backspace takes the last one back (the
-// cell shows again what it showed before), Ctrl-C ends the program as an
-// interrupt would. Blanks before the word are skipped; a blank or Enter
-// after it ends the entry, Enter before it is ignored. Characters beyond 39
-// are neither echoed nor kept.
-void NcursesConsole::readFileName() {
+// A line edited in raw mode by a LineEditor, echoed at the cursor in the
+// attribute of the last writeText; a cell the line no longer covers shows
+// again what it showed before. Enter delivers the line's first word, and the
+// echo is cut back to exactly that word; Esc or Ctrl-C takes the whole echo
+// back and puts the cursor where the entry began.
+bool NcursesConsole::readFileName() {
   show();
-  const int start = screen_.line() * screenColumns + screen_.column();
-  std::string name;
-  ScreenCell under[fileNameLength];
-  auto placeCursor = [&] {
-    int at = start + static_cast<int>(name.size());
-    if (at < screenColumns * screenLines) screen_.setCursor(at % screenColumns, at / screenColumns);
+  const int startColumn = screen_.column();
+  const int startLine = screen_.line();
+  const int start = startLine * screenColumns + startColumn;
+  const int screenCells = screenColumns * screenLines;
+  LineEditor editor;
+  ScreenCell under[LineEditor::lineLength];
+  size_t saved = 0;  // cells of `under` taken so far
+  size_t shown = 0;  // characters echoed now
+  // Shows `text` as the echo: its characters, and the old cells after it.
+  auto echo = [&](const std::string& text) {
+    for (size_t i = 0; i < std::max(shown, text.size()); ++i) {
+      const int at = start + static_cast<int>(i);
+      if (at >= screenCells) break;
+      if (i >= saved) under[saved++] = screen_.cell(at % screenColumns, at / screenColumns);
+      screen_.put(at % screenColumns, at / screenColumns,
+                  i < text.size() ? ScreenCell{text[i], textAttribute_} : under[i]);
+    }
+    shown = text.size();
+    const int end = std::min(start + static_cast<int>(shown), screenCells - 1);
+    screen_.setCursor(end % screenColumns, end / screenColumns);
+    show();
   };
   for (;;) {
     // A key readKey(1) saw and nobody took is the first key of the entry.
-    int key = pendingKey_ != 0 ? pendingKey_ : nextKey(true);
+    const int key = pendingKey_ != 0 ? pendingKey_ : nextKey(true);
     pendingKey_ = 0;
-    auto ch = static_cast<unsigned char>(key & 0xFF);
-    if (key == keys::ctrlC) leaveProgram(interruptedStatus);
-    if (key == keys::enter || key == keys::space) {
-      if (name.empty()) continue;
-      break;
-    }
-    if (key == keys::backspace) {
-      if (name.empty()) continue;
-      int at = start + static_cast<int>(name.size()) - 1;
-      screen_.put(at % screenColumns, at / screenColumns, under[name.size() - 1]);
-      name.pop_back();
-    } else if (ch > 0x20 && ch < 0x7F) {
-      if (static_cast<int>(name.size()) == fileNameLength) continue;
-      int at = start + static_cast<int>(name.size());
-      if (at < screenColumns * screenLines) {
-        under[name.size()] = screen_.cell(at % screenColumns, at / screenColumns);
-        screen_.put(at % screenColumns, at / screenColumns, ScreenCell{static_cast<char>(ch), textAttribute_});
+    switch (editor.press(static_cast<uint16_t>(key))) {
+      case LineStep::editing:
+        echo(editor.line());
+        continue;
+      case LineStep::cancelled:
+        echo("");
+        screen_.setCursor(startColumn, startLine);
+        show();
+        return false;
+      case LineStep::delivered: {
+        const std::string name = editor.name();
+        echo(editor.line().substr(0, editor.line().find(name) + name.size()));
+        screen_.write("\n", textAttribute_);
+        std::memcpy(fileName, name.data(), name.size());
+        fileName[name.size()] = '\0';
+        show();
+        return true;
       }
-      name += static_cast<char>(ch);
-    } else {
-      continue;
     }
-    placeCursor();
-    show();
   }
-  placeCursor();
-  screen_.write("\n", textAttribute_);
-  std::memcpy(fileName, name.data(), name.size());
-  fileName[name.size()] = '\0';
-  show();
 }
 
 }  // namespace

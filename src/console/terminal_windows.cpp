@@ -190,7 +190,7 @@ class WindowsConsole final : public Console {
   // One word from a line the console edits and echoes. Empty and blank lines
   // are skipped; the first word of a line is taken, cut to 39 characters, and
   // the rest of that line is dropped, so the next read waits for a new line.
-  void readFileName() override {
+  bool readFileName() override {
     InterlockedExchange(&session.inLineMode, 1);
     SetConsoleMode(session.input, lineMode);
     size_t length = 0;
@@ -220,6 +220,7 @@ class WindowsConsole final : public Console {
     fileName[length] = '\0';
     SetConsoleMode(session.input, keyMode);
     InterlockedExchange(&session.inLineMode, 0);
+    return true;
   }
 
   void beep() override { Beep(366, 250); }

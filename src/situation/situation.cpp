@@ -18,13 +18,22 @@ void reportEvent(Console& console, const char* outcome) {
   console.report(event);
 }
 
-// Asks on line 0 for a file name, in the prompt's colours.
-void askFileName(Console& console, const char* prompt, uint16_t foreground) {
+// Asks on line 0 for a file name, in the prompt's colours. False when the
+// user left the prompt with Esc or Ctrl-C: line 0 up to the clock is then
+// blanked in 7 on 0, the colours stay so and the cursor is at (0, 0).
+bool askFileName(Console& console, const char* prompt, uint16_t foreground) {
   console.setCursor(0, 0);
   console.backColour = 7;
   console.foreColour = foreground;
   console.printText("%s", prompt);
-  console.readFileName();
+  if (console.readFileName()) return true;
+  console.setCursor(0, 0);
+  console.foreColour = 7;
+  console.backColour = 0;
+  console.printText("%66s", "");
+  console.setCursor(0, 0);
+  console.report("cancelled");
+  return false;
 }
 
 // The one report of a file trouble: the message with the name, then a key
@@ -66,7 +75,7 @@ void repaint(const Game& game, Console& console) {
 }  // namespace
 
 void writeSituation(Game& game, Console& console) {
-  askFileName(console, "Give me the name for writing: ", 12);
+  if (!askFileName(console, "Give me the name for writing: ", 12)) return;
   SituationRecord record;
   packSituation(game, record);
   if (!writeRecordFile(console.fileName, record)) {
@@ -77,7 +86,7 @@ void writeSituation(Game& game, Console& console) {
 }
 
 void readSituation(Game& game, Console& console) {
-  askFileName(console, "Give me the name for reading: ", 0);
+  if (!askFileName(console, "Give me the name for reading: ", 0)) return;
   SituationRecord record;
   if (!readRecordFile(console.fileName, record) || !restoreSituation(record, game)) {
     fileFailure(console);

@@ -58,8 +58,11 @@ int main() {
       case 'f':
         writeAt(*console, 0, 23, 7, 0, "                                                            ");
         writeAt(*console, 0, 22, 12, 7, "name: ");
-        console->readFileName();
-        writeAt(*console, 0, 23, 7, 0, (std::string("file [") + console->fileName + "]").c_str());
+        if (console->readFileName()) {
+          writeAt(*console, 0, 23, 7, 0, (std::string("file [") + console->fileName + "]").c_str());
+        } else {
+          writeAt(*console, 0, 23, 7, 0, "cancelled");
+        }
         break;
       case 'b':
         console->beep();

@@ -208,7 +208,7 @@ TEST_F(ConsoleDemo, CtrlCWhileTooSmallEndsTheProgram) {
   EXPECT_TRUE(modesAreCooked(t.modes()));
 }
 
-TEST_F(ConsoleDemo, FileNameIsAnEditedWordOfAtMost39Characters) {
+TEST_F(ConsoleDemo, FileNameIsTheFirstWordOfAnEditedLine) {
   start();
   int keys = 0;
   struct Entry {
@@ -218,11 +218,13 @@ TEST_F(ConsoleDemo, FileNameIsAnEditedWordOfAtMost39Characters) {
   const std::string long45 = "a123456789b123456789c123456789d123456789e1234";
   const Entry entries[] = {
       {"  abc\x7f\x7fxy\r", "axy"},       // blanks before the word skipped, Backspace edits
-      {"\r\rk\r", "k"},                   // Enter before any character does not end the entry
-      {"\x7f" "ab\x1b\x01-c\r", "ab-c"},  // control keys are ignored
-      {long45 + "\r", long45.substr(0, 39)},  // typing stops at 39
+      {"\r  \rk\r", "k"},                 // an empty or blank line does not end the entry
+      {"\x7f" "ab\x02\x01-c\r", "ab-c"},  // other control keys are ignored
+      {"my 01 g\r", "my"},               // the rest of the line is dropped, not played
+      {"ab cd\x7f\x7f\x7f\x7fxy\r", "axy"},  // Backspace goes back over the blank into the word
+      {long45 + "\r", long45.substr(0, 39)},  // the word stops at 39
   };
-  for (const auto& e : entries) EXPECT_EQ(fileNameTyped(e.typing, keys), e.name);
+  for (const auto& e : entries) EXPECT_EQ(fileNameTyped(e.typing, keys), e.name) << e.typing;
 
   PtyTerminal& t = terminal();
   EXPECT_EQ(t.lineText(22), "name: " + long45.substr(0, 39));
@@ -230,27 +232,48 @@ TEST_F(ConsoleDemo, FileNameIsAnEditedWordOfAtMost39Characters) {
   EXPECT_EQ(t.colours(44, 22), (CellColours{12, 7}));
   EXPECT_EQ(t.colours(45, 22), (CellColours{7, 0}));
 
-  // A blank after the word ends it; what follows is read as keys again.
-  EXPECT_EQ(fileNameTyped("ab y", keys), "ab");
+  // Nothing typed at the prompt reached the program as a key: the next key
+  // it reads is the one after the entry.
+  t.send("y");
   EXPECT_TRUE(reportOf(++keys, 0x1579));
+
+  // The echo shows the line while it is typed, and exactly the name once it
+  // is delivered: the rest shows again what was underneath.
+  t.send("f");
+  ASSERT_TRUE(reportOf(++keys, 0x2166));
+  t.send(" my 01");
+  ASSERT_TRUE(t.waitFor([&] { return t.lineText(22).starts_with("name:  my 01"); })) << t.lineText(22);
+  t.send("\r");
+  ASSERT_TRUE(t.waitFor([&] { return t.lineText(23) == "file [my]"; })) << t.lineText(23);
+  EXPECT_EQ(t.lineText(22), "name:  my" + long45.substr(3, 36));
 }
 
-TEST_F(ConsoleDemo, BackspaceInTheFileNameShowsWhatWasUnderneath) {
+TEST_F(ConsoleDemo, EscAndCtrlCLeaveTheEntryAndTakeTheEchoBack) {
   start();
   PtyTerminal& t = terminal();
   int keys = 0;
   ASSERT_EQ(fileNameTyped("wxyz\r", keys), "wxyz");
-  t.send("f");
-  ASSERT_TRUE(reportOf(++keys, 0x2166));
-  t.send("ab");
-  ASSERT_TRUE(t.waitFor([&] { return t.lineText(22) == "name: abyz"; })) << t.lineText(22);
-  t.send("\x7f");
-  ASSERT_TRUE(t.waitFor([&] { return t.lineText(22) == "name: axyz"; })) << t.lineText(22);
-  EXPECT_EQ(t.cursorColumn(), 7);
-  EXPECT_EQ(t.cursorLine(), 22);
+  for (const char* leave : {"\x1b", "\x03"}) {
+    SCOPED_TRACE(leave[0] == 0x1b ? "Esc" : "Ctrl-C");
+    t.send("f");
+    ASSERT_TRUE(reportOf(++keys, 0x2166));
+    t.send("ab");
+    ASSERT_TRUE(t.waitFor([&] { return t.lineText(22) == "name: abyz"; })) << t.lineText(22);
+    t.send("\x7f");
+    ASSERT_TRUE(t.waitFor([&] { return t.lineText(22) == "name: axyz"; })) << t.lineText(22);
+    EXPECT_EQ(t.cursorColumn(), 7);
+    EXPECT_EQ(t.cursorLine(), 22);
 
-  t.send("\x03");  // Ctrl-C during the entry ends the program like an interrupt
-  EXPECT_EQ(t.waitExit(), (Ended{130, 0}));
+    t.send(leave);
+    ASSERT_TRUE(t.waitFor([&] { return t.lineText(23) == "cancelled"; })) << t.lineText(23);
+    EXPECT_EQ(t.lineText(22), "name: wxyz");
+    EXPECT_EQ(t.colours(6, 22), (CellColours{12, 7}));  // the earlier name's cells, as they were
+  }
+  // The program goes on reading keys, and ends as it chooses.
+  t.send("y");
+  EXPECT_TRUE(reportOf(++keys, 0x1579));
+  t.send("q");
+  EXPECT_EQ(t.waitExit(), (Ended{0, 0}));
   EXPECT_TRUE(modesAreCooked(t.modes()));
 }
 
