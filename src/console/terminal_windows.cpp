@@ -4,14 +4,15 @@
 // From openTerminal on, the input handle is in key mode (ENABLE_EXTENDED_FLAGS
 // alone): every key press arrives as its own input record, nothing is echoed,
 // Ctrl-C is an ordinary key press, no mouse or window records are queued, and
-// quick-edit and insert mode are off. Only readFileName switches to line mode
-// for the time of the read, in which the console edits and echoes the line
-// and Ctrl-C ends the program. Both code pages are 437 throughout.
+// quick-edit and insert mode are off. readFileName stays in key mode and edits
+// the line itself, so that Esc and Ctrl-C arrive as keys that leave the
+// prompt (the console's own line editing would clear the line on Esc and
+// end the program on Ctrl-C). Both code pages are 437 throughout.
 //
 // The console is given back as it was found (input mode, both code pages,
 // text attribute) on every way out: the console's destruction, leaveProgram,
 // exit, an uncaught exception or crash, and the console control events that
-// end the program (Ctrl-C in line mode, Ctrl-Break, closing the window,
+// end the program (Ctrl-Break, closing the window,
 // logoff, shutdown).
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -24,6 +25,7 @@
 #include <exception>
 
 #include "console/key_codes.h"
+#include "console/line_editor.h"
 #include "console/terminal.h"
 
 namespace tmguess {
@@ -31,9 +33,7 @@ namespace tmguess {
 namespace {
 
 constexpr DWORD keyMode = ENABLE_EXTENDED_FLAGS;                                          // 128
-constexpr DWORD lineMode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;  // 7
 constexpr UINT gameCodePage = 437;
-constexpr size_t fileNameLength = 39;
 constexpr UINT controlCExit = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
 // The console as openTerminal found it, and what is needed to give it back.
@@ -47,7 +47,6 @@ struct Session {
   UINT outputCodePage = 0;
   WORD attribute = 0x07;
   volatile LONG open = 0;            // 1 while the console is taken over and not yet given back
-  volatile LONG inLineMode = 0;      // 1 while readFileName reads a line
   bool handlersInstalled = false;
   std::terminate_handler previousTerminate = nullptr;
   LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
@@ -66,14 +65,15 @@ void giveBack() {
 // console delivers Ctrl-C as a key press and raises no event; should one come
 // all the same (another program's GenerateConsoleCtrlEvent, or a console
 // host that turns a terminal's interrupt into the event), it is queued as the
-// Ctrl-C key press the game expects. Every other event ends the program after
-// the console has been given back: Ctrl-C and Ctrl-Break with the status the
-// console's default handler gives them, closing, logoff and shutdown through
+// Ctrl-C key press the game expects (at the file-name prompt too, where it
+// leaves the prompt). Every other event ends the program after the console
+// has been given back: Ctrl-Break with the status the console's default
+// handler gives it, closing, logoff and shutdown through
 // that default handler. With the console given back, the events take their
 // default course.
 BOOL WINAPI onControlEvent(DWORD event) {
   if (session.open == 0) return FALSE;
-  if (event == CTRL_C_EVENT && session.inLineMode == 0) {
+  if (event == CTRL_C_EVENT) {
     INPUT_RECORD press = {};
     press.EventType = KEY_EVENT;
     press.Event.KeyEvent.bKeyDown = TRUE;
@@ -125,7 +125,6 @@ bool isKeyPress(const INPUT_RECORD& record) {
 // The console attribute of a pair of console colours.
 WORD attributeOf(uint16_t fore, uint16_t back) { return static_cast<WORD>((back * 16 + fore) & 0xFF); }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 class WindowsConsole final : public Console {
  public:
@@ -187,40 +186,62 @@ class WindowsConsole final : public Console {
     }
   }
 
-  // One word from a line the console edits and echoes. Empty and blank lines
-  // are skipped; the first word of a line is taken, cut to 39 characters, and
-  // the rest of that line is dropped, so the next read waits for a new line.
+  // A line edited by a LineEditor from key presses, echoed straight into the
+  // cells from the cursor on in the console's text attribute (that of the
+  // last writeText); a cell the line no longer covers gets back what it held.
+  // Enter delivers the line's first word, and the echo is cut back to exactly
+  // that word before the cursor goes to the start of the next line; Esc or
+  // Ctrl-C takes the whole echo back and leaves the cursor where it was.
   bool readFileName() override {
-    InterlockedExchange(&session.inLineMode, 1);
-    SetConsoleMode(session.input, lineMode);
-    size_t length = 0;
-    bool inWord = false;
-    bool wordDone = false;
-    for (;;) {
-      char chunk[256];
-      DWORD count = 0;
-      if (!ReadConsoleA(session.input, chunk, sizeof chunk, &count, nullptr) || count == 0) {
-        Sleep(10);  // Ctrl-C: the control handler ends the program meanwhile
-        continue;
-      }
-      bool lineEnd = false;
-      for (DWORD i = 0; i < count; ++i) {
-        char c = chunk[i];
-        if (c == '\n') lineEnd = true;
-        if (wordDone) continue;
-        if (isBlank(c)) {
-          if (inWord) wordDone = true;
-          continue;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(session.output, &info)) return false;
+    const int width = info.dwSize.X;
+    const int cells = width * info.dwSize.Y;
+    const int start = info.dwCursorPosition.Y * width + info.dwCursorPosition.X;
+    const WORD echoAttribute = info.wAttributes;
+    LineEditor editor;
+    CHAR underCharacter[LineEditor::lineLength];
+    WORD underAttribute[LineEditor::lineLength];
+    size_t saved = 0;  // cells kept in the under arrays so far
+    size_t shown = 0;  // characters echoed now
+    auto cellAt = [&](int at) { return COORD{static_cast<SHORT>(at % width), static_cast<SHORT>(at / width)}; };
+    auto echo = [&](const std::string& text) {
+      DWORD done = 0;
+      for (size_t i = 0; i < std::max(shown, text.size()); ++i) {
+        const int at = start + static_cast<int>(i);
+        if (at >= cells) break;
+        const COORD cell = cellAt(at);
+        if (i >= saved) {
+          ReadConsoleOutputCharacterA(session.output, &underCharacter[saved], 1, cell, &done);
+          ReadConsoleOutputAttribute(session.output, &underAttribute[saved], 1, cell, &done);
+          ++saved;
         }
-        inWord = true;
-        if (length < fileNameLength) fileName[length++] = c;
+        const bool typed = i < text.size();
+        WriteConsoleOutputCharacterA(session.output, typed ? &text[i] : &underCharacter[i], 1, cell, &done);
+        FillConsoleOutputAttribute(session.output, typed ? echoAttribute : underAttribute[i], 1, cell, &done);
       }
-      if (lineEnd && inWord) break;
+      shown = text.size();
+      SetConsoleCursorPosition(session.output, cellAt(std::min(start + static_cast<int>(shown), cells - 1)));
+    };
+    for (;;) {
+      switch (editor.press(static_cast<uint16_t>(readKey(0)))) {
+        case LineStep::editing:
+          echo(editor.line());
+          continue;
+        case LineStep::cancelled:
+          echo("");
+          return false;
+        case LineStep::delivered: {
+          const std::string name = editor.name();
+          echo(editor.line().substr(0, editor.line().find(name) + name.size()));
+          DWORD written = 0;
+          WriteConsoleA(session.output, "\n", 1, &written, nullptr);
+          std::memcpy(fileName, name.data(), name.size());
+          fileName[name.size()] = '\0';
+          return true;
+        }
+      }
     }
-    fileName[length] = '\0';
-    SetConsoleMode(session.input, keyMode);
-    InterlockedExchange(&session.inLineMode, 0);
-    return true;
   }
 
   void beep() override { Beep(366, 250); }
@@ -260,7 +281,6 @@ std::unique_ptr<Console> openTerminal(std::string& error) {
   session.inputCodePage = GetConsoleCP();
   session.outputCodePage = GetConsoleOutputCP();
   session.attribute = info.wAttributes;
-  session.inLineMode = 0;
   InterlockedExchange(&session.open, 1);
   installHandlers();
 

@@ -1,8 +1,10 @@
 // The real game in a pseudo-terminal, read through a terminal emulator.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,76 @@ TEST(Game, CtrlCInterruptsALongSearch) {
   EXPECT_TRUE(t.running());
   t.sendSignal(SIGTERM);
   ASSERT_TRUE(t.waitExit());
+}
+
+// The file-name prompts of w and r in the real terminal: Esc and Ctrl-C
+// leave them, what is not a regular file is refused at once, and a typed
+// line gives its first word as the name without a key reaching the game.
+TEST(Game, FilePromptsLeaveRefuseAndTakeTheFirstWord) {
+  char folder[] = "/tmp/tmgXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  PtyTerminal t(game);
+  ASSERT_TRUE(t.waitForText("HOW DIFFICULT"));
+  t.send("1\r");
+  ASSERT_TRUE(t.waitFor([&] { return t.character(0, 4) == '0'; }));
+  t.send("y");
+  ASSERT_TRUE(t.waitFor([&] { return t.colours(0, 4) == CellColours{11, 0}; }));
+  const std::string screenBefore = t.screenText().substr(81);  // all but line 0
+
+  struct Leave {
+    const char* command;
+    const char* prompt;
+    const char* key;
+  };
+  for (const Leave& l : {Leave{"w", "Give me the name for writing: ", "\x1b"},
+                         Leave{"r", "Give me the name for reading: ", "\x03"}}) {
+    SCOPED_TRACE(l.command);
+    t.send(l.command);
+    ASSERT_TRUE(t.waitFor([&] { return t.lineText(0).starts_with(l.prompt); }));
+    t.send("abc");
+    ASSERT_TRUE(t.waitFor([&] { return t.lineText(0).starts_with(std::string(l.prompt) + "abc"); }));
+    t.send(l.key);
+    ASSERT_TRUE(t.waitFor([&] { return t.lineText(0).substr(0, 66) == std::string(66, ' '); })) << t.lineText(0);
+    EXPECT_TRUE(t.lineText(0).substr(66).starts_with("   0h 00:00."));  // the clock stays
+    EXPECT_EQ(t.colours(0, 0), (CellColours{7, 0}));
+    EXPECT_EQ(t.colours(65, 0), (CellColours{7, 0}));
+    EXPECT_TRUE(t.waitFor([&] { return t.cursorColumn() == 0 && t.cursorLine() == 0; }))
+        << t.cursorColumn() << "," << t.cursorLine();
+    EXPECT_TRUE(t.running());
+    EXPECT_EQ(t.screenText().substr(81), screenBefore);
+  }
+
+  // Neither a FIFO without a writer nor a device is opened: the failure
+  // message comes at once, and a key press takes it away.
+  for (const std::string& typed : {"w" + fifo, "r" + fifo, std::string("w/dev/null"), std::string("r/dev/zero")}) {
+    SCOPED_TRACE(typed);
+    t.send(typed.substr(0, 1));
+    ASSERT_TRUE(t.waitFor([&] { return t.lineText(0).starts_with("Give me the name for"); }));
+    t.send(typed.substr(1) + "\r");
+    ASSERT_TRUE(t.waitFor([&] { return t.lineText(0).starts_with("Something wrong with the file: " + typed.substr(1)); },
+                          2s))
+        << t.lineText(0);
+    t.send("x");  // the key the message waits for
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+
+  // A line with blanks: its first word is the name; the rest is not played.
+  const std::string my = dir + "/my";
+  t.send("w" + my + " 01 g\r");
+  ASSERT_TRUE(t.waitFor([&] { return t.lineText(0).starts_with("We have successfully saved the file: " + my); }))
+      << t.lineText(0);
+  EXPECT_EQ(t.lineText(0).substr(0, 66), ("We have successfully saved the file: " + my).append(66, ' ').substr(0, 66));
+  EXPECT_EQ(std::filesystem::file_size(my), 2038u);
+  t.pump(200ms);
+  EXPECT_EQ(t.screenText().substr(81), screenBefore);
+  EXPECT_TRUE(t.running());
+  t.sendSignal(SIGTERM);
+  ASSERT_TRUE(t.waitExit());
+  std::filesystem::remove_all(dir);
 }
 
 // The clock's 14 characters at the top right.

@@ -26,8 +26,6 @@ namespace tmguess {
 namespace {
 
 constexpr DWORD keyMode = 128;
-constexpr DWORD lineMode = 7;
-constexpr DWORD controlCExit = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
 // The console state a program finds, different from everything the game sets.
 constexpr DWORD foundMode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
@@ -359,6 +357,7 @@ TEST_F(WindowsTerminal, FileNameIsTheFirstWordOfAnEchoedLineCutTo39Characters) {
       {"\r\r \rname.sit\r", "name.sit"},             // empty and blank lines are skipped
       {"one two\r", "one"},                           // the rest of the line is dropped...
       {"three\r", "three"},                           // ...so the next read takes a new line
+      {"ab\bcd\r", "acd"},                            // Backspace takes one back
       {std::string(45, 'x') + "\r", std::string(39, 'x')},
   };
   for (const Case& c : cases) {
@@ -367,13 +366,42 @@ TEST_F(WindowsTerminal, FileNameIsTheFirstWordOfAnEchoedLineCutTo39Characters) {
     console_->setCursor(0, 0);
     console_->writeText("Give me the name: ");
     queue(typing(c.typed));
-    console_->readFileName();
+    EXPECT_TRUE(console_->readFileName());
     EXPECT_EQ(std::string(console_->fileName), c.name);
-    EXPECT_EQ(consoleState().mode, keyMode) << "key mode again after the read";
+    EXPECT_EQ(consoleState().mode, keyMode) << "key mode throughout";
   }
   // The echo stands after the prompt in the prompt's colours.
   EXPECT_EQ(textAt(18, 0, 5), "xxxxx");
   EXPECT_EQ(cellAt(18, 0).attribute, 0x70);
+}
+
+TEST_F(WindowsTerminal, FileNameEchoShowsTheNameAndEscOrCtrlCTakeItBack) {
+  console_->foreColour = 0;
+  console_->backColour = 7;
+  console_->setCursor(0, 1);
+  console_->writeText("name: ");
+  queue(typing("abcdef\r"));
+  ASSERT_TRUE(console_->readFileName());
+
+  // Once delivered, the echo is exactly the name: the rest of the line shows
+  // what was underneath again.
+  console_->setCursor(0, 1);
+  console_->writeText("name: ");
+  queue(typing(" xy 12\r"));
+  ASSERT_TRUE(console_->readFileName());
+  EXPECT_STREQ(console_->fileName, "xy");
+  EXPECT_EQ(textAt(0, 1, 12), "name:  xydef");
+
+  for (const char* leave : {"\x1b", "\x03"}) {
+    SCOPED_TRACE(leave[0] == 0x1b ? "Esc" : "Ctrl-C");
+    console_->setCursor(0, 1);
+    console_->writeText("name: ");
+    queue(typing(std::string("qrstuvw") + leave));
+    EXPECT_FALSE(console_->readFileName());
+    EXPECT_STREQ(console_->fileName, "xy");  // the last name stays
+    EXPECT_EQ(textAt(0, 1, 12), "name:  xydef");
+    EXPECT_EQ(cellAt(9, 1).attribute, 0x70);
+  }
 }
 
 TEST_F(WindowsTerminal, TimeOfDayIsTheLocalTime) {
@@ -421,26 +449,12 @@ DWORD runChild(const char* way, const std::function<void()>& whileRunning) {
   return code;
 }
 
-// Waits until the console's input mode is `mode` (the child has got there).
-bool waitForMode(DWORD mode) {
-  for (int i = 0; i < 2000; ++i) {
-    DWORD now = 0;
-    if (GetConsoleMode(consoleInput, &now) && now == mode) return true;
-    Sleep(5);
-  }
-  return false;
-}
-
 // This process takes no part in the children's control events.
 BOOL WINAPI ignoreControlEvent(DWORD) { return TRUE; }
 
 TEST(WindowsTerminalWaysOut, EveryWayOutGivesTheConsoleBack) {
   SetConsoleCtrlHandler(ignoreControlEvent, TRUE);
   const std::vector<INPUT_RECORD> ctrlC = {press(0x2E, 0x03, LEFT_CTRL_PRESSED), release(0x2E, 0x03)};
-  auto ctrlCInLineMode = [&] {
-    ASSERT_TRUE(waitForMode(lineMode));
-    queue(ctrlC);
-  };
   struct Case {
     const char* way;
     std::vector<INPUT_RECORD> queuedFirst;  // waiting before the child starts
@@ -452,9 +466,7 @@ TEST(WindowsTerminalWaysOut, EveryWayOutGivesTheConsoleBack) {
       {"exit", {}, nullptr, 5},                           // exit without leaveProgram
       {"throw", {}, nullptr, 3},                          // an uncaught exception: abort
       {"waitkey", ctrlC, nullptr, keys::ctrlC},           // Ctrl-C in key mode is a key press
-      // Last: under Wine, a console whose reader died inside a line read goes
-      // on swallowing the input records written to it.
-      {"filename", {}, ctrlCInLineMode, controlCExit},    // Ctrl-C while a file name is typed
+      {"filename", ctrlC, nullptr, 104},                  // Ctrl-C at the file-name prompt leaves it
   };
   for (const Case& c : cases) {
     FlushConsoleInputBuffer(consoleInput);
@@ -478,10 +490,7 @@ int childMain(const std::string& way) {
   if (way == "leave") leaveProgram(1);
   if (way == "exit") std::exit(5);
   if (way == "throw") throw std::runtime_error("uncaught");
-  if (way == "filename") {
-    console->readFileName();
-    return 101;
-  }
+  if (way == "filename") return console->readFileName() ? 101 : 104;
   if (way == "waitkey") return console->readKey(0);
   return 102;
 }

@@ -22,10 +22,6 @@ const std::vector<std::string> game{TMGUESS_WINE_RUN, TMGUESS_WINE_PREFIX, TMGUE
 constexpr Milliseconds startTimeout = 60s;
 constexpr Milliseconds wineTimeout = 15s;
 
-// The exit status a Windows program ended by Ctrl-C (STATUS_CONTROL_C_EXIT)
-// shows to a POSIX parent: its low byte.
-constexpr int controlCExitStatus = 0xC000013A & 0xFF;
-
 // Waits for the difficulty prompt of a fresh start. Wine's console host puts
 // the terminal into raw mode only when the program first reads; bytes typed
 // before that would meet the terminal's own line editing and echo.
@@ -65,7 +61,7 @@ TEST_F(WineGame, PlaysAGameWritesAndReadsTheSituationAndEndsWithLevelZero) {
   ASSERT_TRUE(t.waitFor([&] { return t.colours(1, 4) == CellColours{12, 7}; }, wineTimeout)) << t.screenText();
   const char prognosis1 = t.character(1, 4);
 
-  // w: the name is echoed in the prompt's colours and edited by the console.
+  // w: the name is echoed in the prompt's colours and edited.
   t.send("w");
   ASSERT_TRUE(t.waitForText("Give me the name for writing: ", wineTimeout)) << t.screenText();
   t.send("  " + situationFile + "x\x7f");
@@ -97,9 +93,11 @@ TEST_F(WineGame, PlaysAGameWritesAndReadsTheSituationAndEndsWithLevelZero) {
 }
 
 // In a terminal, Wine turns Ctrl-C into an interrupt of the program rather
-// than a key record; the game still takes it as the Ctrl-C key in a search,
-// and ends on it while a file name is typed.
-TEST_F(WineGame, CtrlCInterruptsASearchAndEndsAFileNameEntry) {
+// than a key record; the game still takes it as the Ctrl-C key, in a search
+// and at the file-name prompt, which it leaves. (A lone Esc byte is held by
+// Wine's terminal input as the start of a sequence, so Esc at the prompt is
+// tested with console key records in the terminal test instead.)
+TEST_F(WineGame, CtrlCInterruptsASearchAndLeavesAFileNameEntry) {
   PtyTerminal t(game);
   ASSERT_TRUE(startedAndReading(t));
   t.send("7\r");
@@ -116,15 +114,29 @@ TEST_F(WineGame, CtrlCInterruptsASearchAndEndsAFileNameEntry) {
   ASSERT_TRUE(t.waitFor([&] { return t.lineText(1).empty(); }, wineTimeout)) << t.screenText();
   EXPECT_TRUE(t.running());
 
-  t.send("w");
-  ASSERT_TRUE(t.waitForText("Give me the name for writing: ", wineTimeout)) << t.screenText();
-  t.send("ab");
-  t.pump(300ms);
-  t.send("\x03");
+  t.pump(500ms);  // the row cut to what the machine matched
+  const std::string rowAfter = t.lineText(4);
+  for (const char* command : {"w", "r"}) {
+    SCOPED_TRACE(command);
+    t.send(command);
+    ASSERT_TRUE(t.waitForText("Give me the name for ", wineTimeout)) << t.screenText();
+    t.send("ab");
+    ASSERT_TRUE(t.waitFor([&] { return t.lineText(0).find(": ab") != std::string::npos; }, wineTimeout))
+        << t.lineText(0);
+    t.send("\x03");
+    ASSERT_TRUE(t.waitFor([&] { return t.lineText(0).substr(0, 66) == std::string(66, ' '); }, wineTimeout))
+        << t.lineText(0);
+    EXPECT_EQ(t.colours(0, 0), (CellColours{7, 0}));
+    EXPECT_EQ(t.lineText(4), rowAfter);
+    EXPECT_TRUE(t.running());
+  }
+  EXPECT_FALSE(std::filesystem::exists("ab"));
+  t.send("g");
+  ASSERT_TRUE(t.waitFor([&] { return t.lineText(23).starts_with("HOW DIFFICULT"); }, wineTimeout));
+  t.send("0\r");
   std::optional<Ended> ended = t.waitExit(wineTimeout);
   ASSERT_TRUE(ended) << t.screenText();
-  EXPECT_EQ(*ended, (Ended{controlCExitStatus, 0}));
-  EXPECT_FALSE(std::filesystem::exists("ab"));
+  EXPECT_EQ(*ended, (Ended{1, 0}));
 }
 
 }  // namespace
