@@ -28,7 +28,9 @@ TEST(Game, PlaysFromInstructionsToLevelZero) {
   ASSERT_TRUE(t.waitFor([&] { return t.character(0, 4) == '0'; }));
   EXPECT_EQ(t.colours(0, 4), (CellColours{11, 7}));  // the first prognosis, light cyan on light grey
   EXPECT_TRUE(t.waitFor([&] { return t.bells() >= 1; }));
-  EXPECT_EQ(t.lineText(0).substr(66), "   0h 00:00.00");
+  // The first think takes microseconds; on a busy machine the process may
+  // still lose the processor in it for a hundredth or so.
+  EXPECT_EQ(t.lineText(0).substr(66, 13), "   0h 00:00.0") << t.lineText(0);
 
   t.send("y");
   ASSERT_TRUE(t.waitFor([&] { return t.colours(0, 4) == CellColours{11, 0}; }));  // now given
