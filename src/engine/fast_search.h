@@ -6,16 +6,10 @@
 #pragma once
 
 #include "engine/engine.h"
+#include "engine/search_run.h"
 #include "engine/still_thinking.h"
 
 namespace tmguess {
-
-// Where a think picks the run up.
-enum class SearchStart {
-  ringStep,   // a ring step from the run as it stands: the first think, Space on the ring
-  longStep,   // a long-tape step: Space on the long tape
-  backtrack,  // the next alternative of the newest choice point: Enter, once off the long tape
-};
 
 // Whether the fast search takes the Engine as it stands. It does whenever
 // every value lies in the range a game reaches (heads with a single bit,

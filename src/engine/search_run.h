@@ -19,12 +19,18 @@
 #include "engine/engine.h"
 #include "engine/expected_digits.h"
 #include "engine/fast_frames.h"
-#include "engine/fast_search.h"
 #include "engine/long_run.h"
 #include "engine/packed_table.h"
 #include "engine/ring_search.h"
 
 namespace tmguess {
+
+// Where a think picks the run up.
+enum class SearchStart {
+  ringStep,   // a ring step from the run as it stands: the first think, Space on the ring
+  longStep,   // a long-tape step: Space on the long tape
+  backtrack,  // the next alternative of the newest choice point: Enter, once off the long tape
+};
 
 enum class RunEnd {
   prognosis,    // an output at or beyond givenLength; the Engine holds the run
