@@ -1,15 +1,14 @@
-// The game's engine against the plain reference engine, side by side in one
+// The accelerated search against the plain engine that defines it, side by side in one
 // process, on the work tmguess-batch predict does: a new game at LEVEL, the
 // Row given before the first think, then Space until the prognosis stands at
 // len(ROW) + COUNT - 1.
 //
-// Each workload runs as reference/<workload>, and as
+// Each workload runs as plain/<workload>, and as
 // fast/<path>/<threads>/<workload> for every batch path this processor has
 // (simd_path.h) with one thread and with every online core. All report the
-// steps the reference makes for it (ring and long-tape steps that use a unit
-// of budget), so steps/s compares like with like. At the end a table gives,
+// steps the plain engine makes for it (ring and long-tape steps), so steps/s compares like with like. At the end a table gives,
 // per workload and path, the median (or single) times and their ratios to
-// the reference, and the gain of every core over one thread.
+// the plain engine, and the gain of every core over one thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,13 +21,14 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/search_crew.h"
-#include "engine/simd_path.h"
-#include "reference/reference_engine.h"
+#include "search/think.h"
+#include "search/search_crew.h"
+#include "simd/simd_path.h"
 
 namespace {
 
-namespace ref = tmguess::reference;
+// Steps the plain engine has made in this program.
+tmguess::plain::Tally plainTally;
 
 struct Workload {
   int level;
@@ -92,8 +92,12 @@ std::string predict(const Workload& w, void (*clearEngine)(Engine&), void (*newG
   return out;
 }
 
-std::string predictReference(const Workload& w) {
-  return predict(w, ref::clearEngine, ref::newGame, ref::think, ref::nextDigit);
+std::string predictPlain(const Workload& w) {
+  using tmguess::Engine, tmguess::KeySource;
+  return predict(
+      w, tmguess::clearEngine, tmguess::newGame,
+      +[](Engine& e, KeySource& keys) { return tmguess::plain::think(e, keys, {nullptr, &plainTally}); },
+      +[](Engine& e, KeySource& keys) { return tmguess::plain::nextDigit(e, keys, {nullptr, &plainTally}); });
 }
 
 // The crew the fast engine thinks with in the benchmark running now.
@@ -115,7 +119,7 @@ tmguess::SearchCrew& crewOf(int threads) {
   return *crew;
 }
 
-// Reference steps and answer per workload, found once.
+// The plain engine's steps and answer per workload, found once.
 struct Expected {
   uint64_t steps = 0;
   std::string answer;
@@ -125,9 +129,9 @@ const Expected& expected(const Workload& w) {
   static std::map<std::string, Expected> known;
   auto [it, fresh] = known.try_emplace(nameOf(w));
   if (fresh) {
-    uint64_t before = ref::stepsMade;
-    it->second.answer = predictReference(w);
-    it->second.steps = ref::stepsMade - before;
+    uint64_t before = plainTally.steps;
+    it->second.answer = predictPlain(w);
+    it->second.steps = plainTally.steps - before;
   }
   return it->second;
 }
@@ -138,9 +142,9 @@ void report(benchmark::State& state, uint64_t steps) {
       benchmark::Counter(static_cast<double>(steps) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void referenceBench(benchmark::State& state, const Workload& w) {
+void plainBench(benchmark::State& state, const Workload& w) {
   const Expected& known = expected(w);
-  for (auto _ : state) benchmark::DoNotOptimize(predictReference(w));
+  for (auto _ : state) benchmark::DoNotOptimize(predictPlain(w));
   report(state, known.steps);
 }
 
@@ -150,7 +154,7 @@ void fastBench(benchmark::State& state, const Workload& w, tmguess::SimdPath pat
   const Expected& known = expected(w);
   std::string answer = predictFast(w);
   if (answer != known.answer) {
-    state.SkipWithError(("differs from the reference: " + answer + " vs " + known.answer).c_str());
+    state.SkipWithError(("differs from the plain engine: " + answer + " vs " + known.answer).c_str());
     return;
   }
   for (auto _ : state) benchmark::DoNotOptimize(predictFast(w));
@@ -158,7 +162,7 @@ void fastBench(benchmark::State& state, const Workload& w, tmguess::SimdPath pat
 }
 
 // The console output as usual, plus the ratio table once every run is in.
-// Benchmark names are reference/<workload> and fast/<path>/<threads>/<workload>.
+// Benchmark names are plain/<workload> and fast/<path>/<threads>/<workload>.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   explicit RatioReporter(int cores) : cores_(cores) {}
@@ -170,8 +174,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.error_occurred || !(single || median)) continue;
       std::string name = run.run_name.function_name;
       double seconds = run.GetAdjustedRealTime() / unitsPerSecond(run);
-      if (name.rfind("reference/", 0) == 0) {
-        reference_[name.substr(10)] = seconds;
+      if (name.rfind("plain/", 0) == 0) {
+        plain_[name.substr(6)] = seconds;
         continue;
       }
       // fast/<path>/<threads>/<workload>
@@ -186,16 +190,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-58s %-7s %12s %11s %11s %8s %9s %8s\n", "workload", "path", "reference ms", "1 thread", "all cores",
+    std::printf("\n%-58s %-7s %12s %11s %11s %8s %9s %8s\n", "workload", "path", "plain ms", "1 thread", "all cores",
                 "ratio 1", "ratio all", "all / 1");
     for (const auto& [workload, paths] : fast_) {
-      auto r = reference_.find(workload);
+      auto r = plain_.find(workload);
       for (const auto& [path, times] : paths) {
         const auto [one, all] = times;
         std::printf("%-58s %-7s", workload.c_str(), path.c_str());
-        if (r != reference_.end()) std::printf(" %12.3f", 1e3 * r->second); else std::printf(" %12s", "-");
+        if (r != plain_.end()) std::printf(" %12.3f", 1e3 * r->second); else std::printf(" %12s", "-");
         std::printf(" %11.3f %11.3f", 1e3 * one, 1e3 * all);
-        if (r != reference_.end()) std::printf(" %7.1fx %8.1fx", r->second / one, r->second / all);
+        if (r != plain_.end()) std::printf(" %7.1fx %8.1fx", r->second / one, r->second / all);
         else std::printf(" %8s %9s", "-", "-");
         std::printf(" %8.2fx\n", one / all);
       }
@@ -214,7 +218,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return 1;
   }
   int cores_;
-  std::map<std::string, double> reference_;
+  std::map<std::string, double> plain_;  // workload -> the plain engine's seconds
   // workload -> path -> (1 thread, all cores)
   std::map<std::string, std::map<std::string, std::pair<double, double>>> fast_;
 };
@@ -225,7 +229,7 @@ int main(int argc, char** argv) {
   const int cores = std::max(1u, std::thread::hardware_concurrency());
   for (const Workload& w : workloads) {
     std::string name = nameOf(w) + " (" + w.note + ")";
-    benchmark::RegisterBenchmark(("reference/" + name).c_str(), referenceBench, w)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("plain/" + name).c_str(), plainBench, w)->Unit(benchmark::kMillisecond);
     for (tmguess::SimdPath path : {tmguess::SimdPath::avx512, tmguess::SimdPath::avx2, tmguess::SimdPath::none}) {
       if (!tmguess::simdPathSupported(path)) continue;
       for (int threads : {1, cores}) {

@@ -7,7 +7,7 @@ scripts/deps.sh test
 jobs=$(nproc)
 
 echo "== release build and tests"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTMGUESS_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
@@ -55,14 +55,14 @@ done
 
 # ---- threads under ThreadSanitizer -------------------------------------------
 echo "== thread sanitizer: the crew in the differential test and the key scripts"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTMGUESS_THREAD_SANITIZE=ON >/dev/null
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTMGUESS_WERROR=ON -DTMGUESS_THREAD_SANITIZE=ON >/dev/null
 cmake --build build-tsan -j"$jobs" --target differential_tests screen_tests
 TMGUESS_DIFFERENTIAL_THREADS=3 TMGUESS_DIFFERENTIAL_SECONDS=30 TSAN_OPTIONS=halt_on_error=1 \
   build-tsan/tests/differential_tests --gtest_brief=1 --gtest_filter='*RandomGames*'
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/screen_tests --gtest_brief=1 --gtest_filter='Threads*'
 
 echo "== sanitizer build and tests"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTMGUESS_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTMGUESS_WERROR=ON -DTMGUESS_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
@@ -71,7 +71,7 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs"
 # reading a situation record, for a minute, starting from records of real games.
 echo "== situation record fuzzing (60 s)"
 fuzz=build-fuzz-situation
-cmake -S . -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S . -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTMGUESS_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ \
   -DTMGUESS_SANITIZE=ON -DTMGUESS_FUZZ=ON -DTMGUESS_BENCH=OFF >/dev/null
 cmake --build "$fuzz" -j"$jobs" --target situation_fuzz situation_fuzz_seeds
 rm -rf "$fuzz/corpus" && mkdir -p "$fuzz/corpus"
@@ -92,7 +92,7 @@ set +e
 (
   set -euo pipefail
   export WINEDEBUG=-all
-  cmake --preset windows >/dev/null
+  cmake --preset windows -DTMGUESS_WERROR=ON >/dev/null
   cmake --build --preset windows -j"$jobs"
   ctest --preset windows -j"$jobs" --timeout 600
   cmake -S tests/windows/e2e -B build-windows-e2e -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -12,7 +12,8 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/search_crew.h"
+#include "search/think.h"
+#include "search/search_crew.h"
 
 namespace {
 

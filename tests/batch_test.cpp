@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/expected_digits.h"
-#include "engine/fast_frames.h"
-#include "engine/packed_table.h"
-#include "engine/ring_batch.h"
-#include "engine/simd_path.h"
+#include "packed/expected_digits.h"
+#include "packed/fast_frames.h"
+#include "packed/packed_table.h"
+#include "simd/ring_batch.h"
+#include "simd/simd_path.h"
 
 namespace tmguess {
 namespace {

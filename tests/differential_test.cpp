@@ -1,4 +1,5 @@
-// The game's engine against the plain reference engine on seeded random games.
+// The accelerated search against the plain engine, which defines it, on
+// seeded random games.
 //
 // Each case plays one or more games on both engines side by side: a level, a
 // row given before the first think, then a random mix of Space and Enter with
@@ -17,19 +18,20 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/fast_search.h"
-#include "engine/search_crew.h"
-#include "reference/reference_engine.h"
+#include "search/think.h"
+#include "search/fast_search.h"
+#include "search/search_crew.h"
 
 namespace tmguess {
 namespace {
 
-namespace ref = tmguess::reference;
-
-static_assert(sizeof(Engine) == sizeof(ref::Engine), "the two Engine structs must stay field for field alike");
+// Steps the plain engine has made in this program: the keyboards below cut
+// its long thinks short by them.
+plain::Tally plainTally;
+const plain::Aids plainAids{nullptr, &plainTally};
 
 // Cases per run and a time cap. The sanitizer build runs fewer, since the
-// reference alone is several times slower there.
+// plain engine alone is several times slower there.
 #ifndef TMGUESS_DIFFERENTIAL_CASES
 #define TMGUESS_DIFFERENTIAL_CASES 2500
 #endif
@@ -49,8 +51,8 @@ uint64_t mix(uint64_t x) {
   return x ^ (x >> 31);
 }
 
-// The reference's keyboard. Its answers depend only on the seed and on how
-// many calls came before, except that once the reference has made stepCap
+// The plain engine's keyboard. Its answers depend only on the seed and on how
+// many calls came before, except that once the plain engine has made stepCap
 // steps in this think, the next poll finds Ctrl-C waiting: that keeps every
 // think short. It records each call as mode << 16 | answer.
 class ScriptedKeys : public KeySource {
@@ -59,18 +61,18 @@ class ScriptedKeys : public KeySource {
       : seed_(seed),
         waitingPercent_(waitingPercent),
         ctrlCPercent_(ctrlCPercent),
-        interruptAt_(ref::stepsMade + stepCap) {}
+        interruptAt_(plainTally.steps + stepCap) {}
 
   int readKey(int mode) override {
     uint64_t r = mix(seed_ ^ (log_.size() * 0x100000001B3ull));
-    bool cut = ref::stepsMade >= interruptAt_;
+    bool cut = plainTally.steps >= interruptAt_;
     int result;
     if (mode == 1) {
       result = cut || static_cast<int>(r % 100) < waitingPercent_ ? 1 : 0;
     } else {
       // Ctrl-C, or a key that a poll drops: the Ctrl key's own press, or a letter.
       static constexpr int others[] = {0x1D00, 0x1E61, 0x3920};
-      result = cut || static_cast<int>((r >> 8) % 100) < ctrlCPercent_ ? ctrlCKey : others[(r >> 16) % 3];
+      result = cut || static_cast<int>((r >> 8) % 100) < ctrlCPercent_ ? keys::ctrlC : others[(r >> 16) % 3];
     }
     log_.push_back(mode << 16 | result);
     return result;
@@ -86,9 +88,9 @@ class ScriptedKeys : public KeySource {
   std::vector<int> log_;
 };
 
-// The game engine's keyboard: the reference's answers, call by call. A call in
-// another mode, or one more than the reference made, is answered 0; the log
-// then differs from the reference's.
+// The game engine's keyboard: the plain engine's answers, call by call. A call in
+// another mode, or one more than the plain engine made, is answered 0; the log
+// then differs from the plain engine's.
 class ReplayKeys : public KeySource {
  public:
   explicit ReplayKeys(const std::vector<int>& script) : script_(script) { log_.reserve(script.size()); }
@@ -124,10 +126,10 @@ struct Coverage {
   long slowThinks = 0;         // thinks left to the single operations: none, in games
 };
 
-std::string describeDifference(const Engine& f, const ref::Engine& r) {
+std::string describeDifference(const Engine& f, const Engine& r) {
   std::ostringstream out;
   auto field = [&](const char* name, long a, long b) {
-    if (a != b) out << ' ' << name << " fast " << a << " reference " << b << ';';
+    if (a != b) out << ' ' << name << " fast " << a << " plain " << b << ';';
   };
   for (int i = 0; i < tableSize; ++i) {
     if (f.action[i] != r.action[i]) out << " action[" << i << "] " << f.action[i] << " vs " << r.action[i] << ';';
@@ -173,45 +175,45 @@ SearchCrew* differentialCrew() {
 // Both engines of one case, with the edits the command loop makes applied to both.
 class EnginePair {
  public:
-  EnginePair() : fast_(std::make_unique<Engine>()), ref_(std::make_unique<ref::Engine>()) {
+  EnginePair() : fast_(std::make_unique<Engine>()), plain_(std::make_unique<Engine>()) {
     clearEngine(*fast_);
-    ref::clearEngine(*ref_);
+    clearEngine(*plain_);
   }
 
   template <class Edit>
   void edit(Edit change) {
     change(*fast_);
-    change(*ref_);
+    change(*plain_);
   }
 
-  const ref::Engine& reference() const { return *ref_; }
+  const Engine& plain() const { return *plain_; }
 
   void newGame(int level) {
     edit([&](auto& e) { e.stateLimit = static_cast<uint16_t>(2 * level); });
     tmguess::newGame(*fast_);
-    ref::newGame(*ref_);
+    tmguess::newGame(*plain_);
   }
 
   enum class Call { think, space, enter };
 
-  // Runs one think on both engines, the reference first; false (with a
+  // Runs one think on both engines, the plain engine first; false (with a
   // failure recorded) when they differ.
   bool run(Call call, uint64_t keySeed, int waitingPercent, int ctrlCPercent, uint64_t stepCap,
            const std::string& where, ThinkResult& result) {
-    ScriptedKeys refKeys(keySeed, waitingPercent, ctrlCPercent, stepCap);
-    ref::ThinkResult refResult{};
+    ScriptedKeys plainKeys(keySeed, waitingPercent, ctrlCPercent, stepCap);
+    ThinkResult plainResult{};
     switch (call) {
       case Call::think:
-        refResult = ref::think(*ref_, refKeys);
+        plainResult = plain::think(*plain_, plainKeys, plainAids);
         break;
       case Call::space:
-        refResult = ref::nextDigit(*ref_, refKeys);
+        plainResult = plain::nextDigit(*plain_, plainKeys, plainAids);
         break;
       case Call::enter:
-        refResult = ref::rejectPrognosis(*ref_, refKeys);
+        plainResult = plain::rejectPrognosis(*plain_, plainKeys, plainAids);
         break;
     }
-    ReplayKeys fastKeys(refKeys.log());
+    ReplayKeys fastKeys(plainKeys.log());
     SearchStart start = call == Call::enter ? SearchStart::backtrack
                         : call == Call::space && fast_->longTapeMode ? SearchStart::longStep
                                                                      : SearchStart::ringStep;
@@ -228,20 +230,20 @@ class EnginePair {
         result = rejectPrognosis(*fast_, fastKeys, aids);
         break;
     }
-    polls_ += static_cast<long>(refKeys.log().size());
+    polls_ += static_cast<long>(plainKeys.log().size());
     bool same = true;
-    if (static_cast<int>(result) != static_cast<int>(refResult)) {
-      ADD_FAILURE() << where << ": result " << static_cast<int>(result) << " vs reference "
-                    << static_cast<int>(refResult);
+    if (static_cast<int>(result) != static_cast<int>(plainResult)) {
+      ADD_FAILURE() << where << ": result " << static_cast<int>(result) << " vs plain "
+                    << static_cast<int>(plainResult);
       same = false;
     }
-    if (fastKeys.log() != refKeys.log()) {
-      ADD_FAILURE() << where << ": readKey calls differ (" << fastKeys.log().size() << " vs reference "
-                    << refKeys.log().size() << ")";
+    if (fastKeys.log() != plainKeys.log()) {
+      ADD_FAILURE() << where << ": readKey calls differ (" << fastKeys.log().size() << " vs plain "
+                    << plainKeys.log().size() << ")";
       same = false;
     }
-    if (std::memcmp(fast_.get(), ref_.get(), sizeof(Engine)) != 0) {
-      ADD_FAILURE() << where << ": engine state differs:" << describeDifference(*fast_, *ref_);
+    if (std::memcmp(fast_.get(), plain_.get(), sizeof(Engine)) != 0) {
+      ADD_FAILURE() << where << ": engine state differs:" << describeDifference(*fast_, *plain_);
       same = false;
     }
     return same;
@@ -253,24 +255,24 @@ class EnginePair {
 
  private:
   std::unique_ptr<Engine> fast_;
-  std::unique_ptr<ref::Engine> ref_;
+  std::unique_ptr<Engine> plain_;
   long polls_ = 0;
   long slowThinks_ = 0;
 };
 
-// Reference steps after which a think is cut short by Ctrl-C at its next
+// Plain-engine steps after which a think is cut short by Ctrl-C at its next
 // poll, and after which a case presses no more keys.
 constexpr uint64_t thinkStepCap = 2'000'000;
 constexpr uint64_t caseStepCap = 6'000'000;
 
-// Digits a machine of the reference search produces: the prognoses of a short
+// Digits a machine of the plain search produces: the prognoses of a short
 // random row followed with Space, so that a case given them finds that machine
 // again and its continuations go deep.
 std::string producedRow(std::mt19937_64& rng, int level, int seedLength, int count) {
-  auto e = std::make_unique<ref::Engine>();
-  ref::clearEngine(*e);
+  auto e = std::make_unique<Engine>();
+  clearEngine(*e);
   e->stateLimit = static_cast<uint16_t>(2 * level);
-  ref::newGame(*e);
+  tmguess::newGame(*e);
   std::string row;
   for (int p = 0; p < seedLength; ++p) {
     row += static_cast<char>('0' + rng() % 2);
@@ -278,12 +280,12 @@ std::string producedRow(std::mt19937_64& rng, int level, int seedLength, int cou
   }
   e->givenLength = static_cast<uint16_t>(seedLength);
   ScriptedKeys keys(0, 0, 0, thinkStepCap);
-  ref::ThinkResult result = ref::think(*e, keys);
-  while (result == ref::ThinkResult::prognosis && static_cast<int>(row.size()) < seedLength + count) {
+  ThinkResult result = plain::think(*e, keys, plainAids);
+  while (result == ThinkResult::prognosis && static_cast<int>(row.size()) < seedLength + count) {
     if (e->producedCount == row.size()) row += static_cast<char>('0' + e->readBit);
     e->Row[e->producedCount] = e->readBit;
     ScriptedKeys more(0, 0, 0, thinkStepCap);
-    result = ref::nextDigit(*e, more);
+    result = plain::nextDigit(*e, more, plainAids);
   }
   return row;
 }
@@ -301,7 +303,7 @@ std::string periodicRow(std::mt19937_64& rng, int length) {
   return row;
 }
 
-// A level and a row such that the reference search stays within a few
+// A level and a row such that the plain search stays within a few
 // million steps most of the time: mostly low levels, short rows at the high ones.
 void pickGame(std::mt19937_64& rng, int& level, std::string& row) {
   int kind = static_cast<int>(rng() % 100);
@@ -337,7 +339,7 @@ bool runCase(uint64_t seed, Coverage& coverage) {
   EnginePair pair;
   const uint16_t startCounter = static_cast<uint16_t>(rng());
   pair.edit([&](auto& e) { e.pollCounter = startCounter; });
-  uint64_t stepsAtStart = ref::stepsMade;
+  uint64_t stepsAtStart = plainTally.steps;
   int games = rng() % 4 == 0 ? 2 : 1;
   int thinkIndex = 0;
   for (int game = 0; game < games; ++game) {
@@ -368,7 +370,7 @@ bool runCase(uint64_t seed, Coverage& coverage) {
     if (!pair.run(EnginePair::Call::think, rng(), waitingPercent, ctrlCPercent, thinkStepCap, where(), result))
       return false;
     for (int action = 0;; ++action) {
-      const ref::Engine& r = pair.reference();
+      const Engine& r = pair.plain();
       ++coverage.thinks;
       if (result == ThinkResult::exhausted) {
         ++coverage.exhausted;
@@ -383,7 +385,7 @@ bool runCase(uint64_t seed, Coverage& coverage) {
       // The front end shows the digit and keeps it in the Row.
       if (r.producedCount >= rowLength) break;
       pair.edit([&](auto& e) { e.Row[e.producedCount] = e.readBit; });
-      if (action >= actions || ref::stepsMade - stepsAtStart > caseStepCap) break;
+      if (action >= actions || plainTally.steps - stepsAtStart > caseStepCap) break;
 
       // Edits between thinks: y, n, 0, 1 and Backspace, or a nudge of the poll counter.
       int edits = rng() % 3 == 0 ? 1 + static_cast<int>(rng() % 3) : 0;
@@ -423,7 +425,7 @@ bool runCase(uint64_t seed, Coverage& coverage) {
   return true;
 }
 
-TEST(Differential, RandomGamesAgreeWithTheReferenceEngine) {
+TEST(Differential, RandomGamesAgreeWithThePlainEngine) {
   const long cases = settingFromEnvironment("TMGUESS_DIFFERENTIAL_CASES", TMGUESS_DIFFERENTIAL_CASES);
   const long seconds = settingFromEnvironment("TMGUESS_DIFFERENTIAL_SECONDS", TMGUESS_DIFFERENTIAL_SECONDS);
   const uint64_t firstSeed = static_cast<uint64_t>(settingFromEnvironment("TMGUESS_DIFFERENTIAL_SEED", 1));
@@ -484,7 +486,7 @@ TEST(Differential, InterleavedGamesDoNotShareState) {
     ASSERT_TRUE(pairs[g]->run(EnginePair::Call::think, 7, 0, 0, 50'000'000, "first think", result));
   for (int k = 0; k < 40; ++k) {
     for (int g = 0; g < 2; ++g) {
-      if (pairs[g]->reference().producedCount >= rowLength) continue;
+      if (pairs[g]->plain().producedCount >= rowLength) continue;
       pairs[g]->edit([](auto& e) { e.Row[e.producedCount] = e.readBit; });
       EnginePair::Call call = k % 3 == 2 ? EnginePair::Call::enter : EnginePair::Call::space;
       ASSERT_TRUE(pairs[g]->run(call, 7, 0, 0, 50'000'000, "game " + std::to_string(g), result));

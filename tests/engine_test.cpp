@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "search/think.h"
 #include "engine/steps.h"
 
 namespace tmguess {
@@ -268,7 +269,7 @@ TEST(Poll, FallsOnTheFirstAndEvery2048thRingMismatchAcrossGames) {
 TEST(Poll, OtherKeysAreLostAndCtrlCInterrupts) {
   auto e = startGame(1, "1");
   QueuedKeys keys;
-  keys.waiting = {0x1579, ctrlCKey, 0x3920};
+  keys.waiting = {0x1579, keys::ctrlC, 0x3920};
   e->readBit = 0;
   EXPECT_EQ(outputEvent(*e, keys), OutputOutcome::fail);  // takes and drops y
   EXPECT_EQ(keys.waiting.size(), 2u);
@@ -283,7 +284,7 @@ TEST(Poll, CtrlCDuringThinkCutsTheGivenBeginning) {
   // position 1 is the program's first mismatch, which polls.
   auto e = startGame(1, "01");
   QueuedKeys keys;
-  keys.waiting = {ctrlCKey};
+  keys.waiting = {keys::ctrlC};
   ASSERT_EQ(think(*e, keys), ThinkResult::interrupted);
   EXPECT_EQ(e->givenLength, 1);
   EXPECT_EQ(e->producedCount, 1);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "clock/clock.h"
+#include "frontend/clock_view.h"
 #include "console/memory_console.h"
 #include "frontend/instructions.h"
 
@@ -61,12 +62,12 @@ TEST(Clock, MixedRadixSumWithCarriesAndMidnight) {
   const struct {
     const char* name;
     ClockReading start;
-    TimeOfDay now;
+    ClockReading now;
     ElapsedClock before, after;
   } cases[] = {
-      {"midnight", {23, 59, 58, 50}, {0, 0, 1, 200}, {0, 0, 0, 0}, {0, 0, 2, 70}},
-      {"carries ripple to the hours", {10, 0, 0, 0}, {10, 0, 0, 205}, {0, 59, 59, 90}, {1, 0, 0, 10}},
-      {"same reading", {7, 30, 15, 42}, {7, 30, 15, 429}, {3, 4, 5, 6}, {3, 4, 5, 6}},
+      {"midnight", {23, 59, 58, 50}, {0, 0, 1, 20}, {0, 0, 0, 0}, {0, 0, 2, 70}},
+      {"carries ripple to the hours", {10, 0, 0, 0}, {10, 0, 0, 20}, {0, 59, 59, 90}, {1, 0, 0, 10}},
+      {"same reading", {7, 30, 15, 42}, {7, 30, 15, 42}, {3, 4, 5, 6}, {3, 4, 5, 6}},
       {"borrows", {9, 58, 59, 99}, {10, 1, 0, 0}, {0, 0, 0, 0}, {0, 2, 0, 1}},
   };
   for (const auto& c : cases) {

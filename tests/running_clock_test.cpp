@@ -13,6 +13,7 @@
 #include "clock/clock.h"
 #include "console/memory_console.h"
 #include "frontend/play.h"
+#include "frontend/screen_layout.h"
 
 namespace tmguess {
 namespace {
@@ -98,23 +99,23 @@ TEST(RunningClock, ShowsTheRunningTotalWhileTheGameThinksAndLeavesTheScreenAsItW
     ASSERT_GE(asides.size(), 2u);
     for (size_t k = 0; k < asides.size(); ++k) {
       SCOPED_TRACE(k);
-      EXPECT_EQ(asides[k].column, clockColumn);
-      EXPECT_EQ(asides[k].line, clockLine);
-      EXPECT_EQ(asides[k].fore, clockFore);
-      EXPECT_EQ(asides[k].back, clockBack);
+      EXPECT_EQ(asides[k].column, place::clockColumn);
+      EXPECT_EQ(asides[k].line, place::clockLine);
+      EXPECT_EQ(asides[k].fore, role::clock.fore);
+      EXPECT_EQ(asides[k].back, role::clock.back);
       EXPECT_EQ(asides[k].text, shown(125 + 125 * static_cast<int>(k + 1)));
       EXPECT_EQ(asides[k].thinkingLine, c.thinkingLine);
     }
     // ElapsedTime took the long think once, at its end.
-    EXPECT_EQ(console.lineText(0).substr(clockColumn), shown(125 + 125 * static_cast<int>(asides.size() + 1)));
-    for (int column = clockColumn; column < screenColumns; ++column) EXPECT_EQ(console.attribute(column, 0), 0x07);
+    EXPECT_EQ(console.lineText(0).substr(place::clockColumn), shown(125 + 125 * static_cast<int>(asides.size() + 1)));
+    for (int column = place::clockColumn; column < screenColumns; ++column) EXPECT_EQ(console.attribute(column, 0), 0x07);
 
     // Apart from the clock's text, the screen, cursor and colours are those
     // of the same game with the clock stopped.
     MemoryConsole stopped(script, {.fixedClock = true});
     play(stopped);
     for (MemoryConsole* each : {static_cast<MemoryConsole*>(&console), &stopped})
-      each->writeAside(clockColumn, clockLine, "(clock's text)", clockFore, clockBack);
+      each->writeAside(place::clockColumn, place::clockLine, "(clock's text)", role::clock.fore, role::clock.back);
     EXPECT_EQ(screenOf(console), screenOf(stopped));
     EXPECT_EQ(console.cursorColumn(), stopped.cursorColumn());
     EXPECT_EQ(console.cursorLine(), stopped.cursorLine());

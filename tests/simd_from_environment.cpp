@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/simd_path.h"
+#include "simd/simd_path.h"
 
 namespace {
 

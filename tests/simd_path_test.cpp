@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/ring_batch.h"
-#include "engine/simd_path.h"
+#include "simd/ring_batch.h"
+#include "simd/simd_path.h"
 
 namespace tmguess {
 namespace {

@@ -7,7 +7,7 @@
 #include "console/memory_console.h"
 #include "console/screen_buffer.h"
 #include "frontend/row_view.h"
-#include "situation/situation.h"
+#include "frontend/situation_dialogue.h"
 #include "situation/situation_record.h"
 #include "situation_games.h"
 

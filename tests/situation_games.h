@@ -16,7 +16,8 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "frontend/game.h"
+#include "search/think.h"
+#include "game/game.h"
 
 namespace tmguess::testing {
 

@@ -12,7 +12,7 @@
 #include "batch/keys.h"
 #include "batch/predict.h"
 #include "console/memory_console.h"
-#include "engine/search_crew.h"
+#include "search/search_crew.h"
 #include "frontend/play.h"
 
 namespace tmguess {

@@ -6,7 +6,7 @@
 
 #include "batch/predict.h"
 #include "batch/thread_option.h"
-#include "engine/search_crew.h"
+#include "search/search_crew.h"
 #include "console/memory_console.h"
 #include "frontend/play.h"
 

@@ -5,7 +5,7 @@
 
 #include "batch/keys.h"
 #include "batch/predict.h"
-#include "engine/simd_path.h"
+#include "simd/simd_path.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 
 #include "batch/thread_option.h"
 #include "engine/engine.h"
-#include "engine/search_crew.h"
+#include "search/think.h"
+#include "search/search_crew.h"
 
 namespace tmguess {
 

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "batch/predict.h"
-#include "engine/search_crew.h"
+#include "search/search_crew.h"
 
 namespace tmguess {
 

@@ -6,8 +6,6 @@ namespace tmguess {
 
 namespace {
 
-ClockReading readingOf(const TimeOfDay& t) { return {t.hour, t.minute, t.second, t.millisecond / 10}; }
-
 // One field of the mixed-radix sum elapsed + (now - start), with carry k in and out.
 int32_t addField(int32_t elapsed, int32_t now, int32_t start, int32_t radix, int32_t& k) {
   int32_t sum = elapsed + (now + k - start);
@@ -28,10 +26,10 @@ int32_t addField(int32_t elapsed, int32_t now, int32_t start, int32_t radix, int
 
 void zeroClock(Clock& clock) { clock.ElapsedTime = {0, 0, 0, 0}; }
 
-void startThinking(Clock& clock, Console& console) { clock.thinkStart = readingOf(console.timeOfDay()); }
+void startThinking(Clock& clock, const ClockReading& now) { clock.thinkStart = now; }
 
-void addThinkingTime(Clock& clock, const TimeOfDay& now) {
-  ClockReading x = readingOf(now);
+void addThinkingTime(Clock& clock, const ClockReading& now) {
+  const ClockReading& x = now;
   const ClockReading& a = clock.thinkStart;
   ElapsedClock& e = clock.ElapsedTime;
   int32_t k = 0;
@@ -43,7 +41,7 @@ void addThinkingTime(Clock& clock, const TimeOfDay& now) {
   e.hours += static_cast<uint32_t>(d);
 }
 
-ElapsedClock runningTotal(const Clock& clock, const TimeOfDay& now) {
+ElapsedClock runningTotal(const Clock& clock, const ClockReading& now) {
   Clock running = clock;
   addThinkingTime(running, now);
   return running.ElapsedTime;
@@ -53,17 +51,6 @@ std::string clockText(const ElapsedClock& e) {
   char text[48];  // room for any values of the four fields
   std::snprintf(text, sizeof text, "%4uh %02d:%02d.%02d", e.hours, e.minutes, e.seconds, e.hundredths);
   return text;
-}
-
-void printClock(const Clock& clock, Console& console) { console.writeText(clockText(clock.ElapsedTime).c_str()); }
-
-void updateClock(Clock& clock, Console& console) {
-  addThinkingTime(clock, console.timeOfDay());
-  console.setCursor(clockColumn, clockLine);
-  console.foreColour = clockFore;
-  console.backColour = clockBack;
-  // Only the 14 visible characters: the trailing blanks would wrap onto line 1.
-  printClock(clock, console);
 }
 
 }  // namespace tmguess

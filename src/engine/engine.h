@@ -1,4 +1,9 @@
-// The prediction engine's data and operations.
+// The prediction engine's data and operations: the plain engine, one step
+// at a time, every register in the Engine struct. It is the definition of
+// what a think computes. The game thinks with the accelerated search of
+// src/search (search/think.h), which must leave the Engine, its results and
+// its keyboard polls exactly as these operations would; the differential
+// test holds the two side by side.
 //
 // The engine builds a two-symbol Turing machine entry by entry while running
 // it, enumerating machines depth-first. States are stored doubled everywhere,
@@ -7,8 +12,9 @@
 
 #include <cstdint>
 
+#include "console/key_codes.h"
 #include "console/key_source.h"
-#include "engine/think_aids.h"
+#include "engine/still_thinking.h"
 
 namespace tmguess {
 
@@ -19,7 +25,6 @@ inline constexpr int choiceStackWords = 360; // room for 40 ChoiceFrames
 inline constexpr int rowLength = 560;        // cells of the Row
 inline constexpr uint16_t undefinedAction = 4;
 inline constexpr uint16_t budgetCeiling = 32000;
-inline constexpr uint16_t ctrlCKey = 0x2E03;
 
 // Word offsets inside a ChoiceFrame.
 enum FrameWord : int {
@@ -70,19 +75,43 @@ void clearEngine(Engine& e);
 // Sets up a new game at the level stateLimit / 2 (stateLimit must be set).
 void newGame(Engine& e);
 
+namespace plain {
+
+// What a plain think did besides its result, for tests and measurements; no
+// part of the engine's state.
+struct Tally {
+  uint64_t steps = 0;  // ring and long-tape steps made, counted as they are made
+};
+
+// What a plain think may use besides the Engine and the keyboard; neither
+// changes any result.
+struct Aids {
+  ThinkObserver* observer = nullptr;  // told that a long think goes on; may be null
+  Tally* tally = nullptr;             // counts the steps; may be null
+};
+
 // The first think of a game: steps from the initial configuration.
-ThinkResult think(Engine& e, KeySource& keys, const ThinkAids& aids = {});
+ThinkResult think(Engine& e, KeySource& keys, const Aids& aids = {});
 
 // Space: counts the shown digit as produced, grows the budget and continues the run.
-ThinkResult nextDigit(Engine& e, KeySource& keys, const ThinkAids& aids = {});
+ThinkResult nextDigit(Engine& e, KeySource& keys, const Aids& aids = {});
 
 // Enter: rejects the current machine (leaving the long tape first) and searches on.
-ThinkResult rejectPrognosis(Engine& e, KeySource& keys, const ThinkAids& aids = {});
+ThinkResult rejectPrognosis(Engine& e, KeySource& keys, const Aids& aids = {});
+
+}  // namespace plain
 
 // The step budget grown for a counted digit (producedCount already raised).
 inline uint16_t grownBudget(uint16_t stepBudget, uint16_t producedCount) {
   unsigned sum = stepBudget + 4u * (producedCount + 2u);
   return static_cast<uint16_t>(sum > budgetCeiling ? budgetCeiling : sum);
+}
+
+// Counts the digit at producedCount as produced and grows the budget for it:
+// a matched output, or Space on a shown prognosis.
+inline void countShownDigit(Engine& e) {
+  ++e.producedCount;
+  e.stepBudget = grownBudget(e.stepBudget, e.producedCount);
 }
 
 // The producedCount saved in the top ChoiceFrame, or 0 with the stack empty.

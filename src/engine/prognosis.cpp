@@ -1,8 +1,6 @@
 // The prognosis cycle: outputs judged against the Row, the Ctrl-C poll, and
-// think, nextDigit and rejectPrognosis, which run the search: the fast one of
-// fast_search.cpp, or the single operations for an Engine it does not take.
-#include "engine/fast_search.h"
-#include "engine/search_crew.h"
+// the plain think, nextDigit and rejectPrognosis, which drive the single
+// operations one step at a time.
 #include "engine/steps.h"
 
 namespace tmguess {
@@ -10,15 +8,14 @@ namespace tmguess {
 OutputOutcome outputEvent(Engine& e, KeySource& keys) {
   if (e.givenLength <= e.producedCount) return OutputOutcome::prognosis;
   if (e.Row[e.producedCount] == e.readBit) {
-    ++e.producedCount;
-    e.stepBudget = grownBudget(e.stepBudget, e.producedCount);
+    countShownDigit(e);
     return OutputOutcome::goOn;
   }
   if (e.longTapeMode) return OutputOutcome::fail;
   // A ring mismatch: the 1st, 2049th, 4097th, ... since start-up polls the keys.
   uint16_t noted = e.pollCounter++;
   if ((noted & 2047) == 0 && keys.readKey(1)) {
-    if (keys.readKey(0) == ctrlCKey) {
+    if (keys.readKey(0) == keys::ctrlC) {
       e.givenLength = e.producedCount;
       return OutputOutcome::interrupted;
     }
@@ -26,11 +23,16 @@ OutputOutcome outputEvent(Engine& e, KeySource& keys) {
   return OutputOutcome::fail;
 }
 
+namespace plain {
+
 namespace {
 
 // The search made with the single operations, from the given first outcome
-// until a prognosis or the end. It takes any Engine the fast search does not.
-ThinkResult drive(Engine& e, KeySource& keys, StepOutcome outcome, StillThinking& pacer) {
+// until a prognosis or the end.
+ThinkResult drive(Engine& e, KeySource& keys, StepOutcome outcome, const Aids& aids) {
+  StillThinking pacer(aids.observer);
+  Tally unseen;
+  Tally& tally = aids.tally != nullptr ? *aids.tally : unseen;
   uint32_t countdown = 1;
   for (;;) {
     switch (outcome) {
@@ -55,6 +57,7 @@ ThinkResult drive(Engine& e, KeySource& keys, StepOutcome outcome, StillThinking
       case StepOutcome::fail:
         goto failed;
     }
+    ++tally.steps;
     outcome = e.longTapeMode ? longStep(e) : ringStep(e);
     continue;
   failed:
@@ -68,38 +71,36 @@ ThinkResult drive(Engine& e, KeySource& keys, StepOutcome outcome, StillThinking
   }
 }
 
-ThinkResult search(Engine& e, KeySource& keys, SearchStart start, const ThinkAids& aids) {
-  StillThinking pacer(aids.observer);
-  if (fastSearchFits(e, start))
-    return aids.crew != nullptr ? aids.crew->search(e, keys, start, pacer) : fastSearch(e, keys, start, pacer);
+}  // namespace
+
+ThinkResult searchFrom(Engine& e, KeySource& keys, SearchStart start, const Aids& aids) {
   switch (start) {
     case SearchStart::ringStep:
-      return drive(e, keys, ringStep(e), pacer);
+      return drive(e, keys, ringStep(e), aids);
     case SearchStart::longStep:
-      return drive(e, keys, longStep(e), pacer);
+      return drive(e, keys, longStep(e), aids);
     case SearchStart::backtrack:
       break;
   }
   int i = backtrack(e);
   if (i < 0) return ThinkResult::exhausted;
-  return drive(e, keys, carryOut(e, i), pacer);
+  return drive(e, keys, carryOut(e, i), aids);
 }
 
-}  // namespace
-
-ThinkResult think(Engine& e, KeySource& keys, const ThinkAids& aids) {
-  return search(e, keys, SearchStart::ringStep, aids);
+ThinkResult think(Engine& e, KeySource& keys, const Aids& aids) {
+  return searchFrom(e, keys, SearchStart::ringStep, aids);
 }
 
-ThinkResult nextDigit(Engine& e, KeySource& keys, const ThinkAids& aids) {
-  ++e.producedCount;
-  e.stepBudget = grownBudget(e.stepBudget, e.producedCount);
-  return search(e, keys, e.longTapeMode ? SearchStart::longStep : SearchStart::ringStep, aids);
+ThinkResult nextDigit(Engine& e, KeySource& keys, const Aids& aids) {
+  countShownDigit(e);
+  return searchFrom(e, keys, e.longTapeMode ? SearchStart::longStep : SearchStart::ringStep, aids);
 }
 
-ThinkResult rejectPrognosis(Engine& e, KeySource& keys, const ThinkAids& aids) {
+ThinkResult rejectPrognosis(Engine& e, KeySource& keys, const Aids& aids) {
   if (e.longTapeMode) leaveLongTape(e);
-  return search(e, keys, SearchStart::backtrack, aids);
+  return searchFrom(e, keys, SearchStart::backtrack, aids);
 }
+
+}  // namespace plain
 
 }  // namespace tmguess

@@ -1,10 +1,18 @@
-// The engine's single operations, one step or hand-over at a time. think and
-// its companions in prognosis.cpp drive them; tests call them directly.
+// The engine's single operations, one step or hand-over at a time. The plain
+// think and its companions in prognosis.cpp drive them; the situation
+// record's replay and the tests call them directly.
 #pragma once
 
 #include "engine/engine.h"
 
 namespace tmguess {
+
+// Where a think picks the run up.
+enum class SearchStart {
+  ringStep,   // a ring step from the run as it stands: the first think, Space on the ring
+  longStep,   // a long-tape step: Space on the long tape
+  backtrack,  // the next alternative of the newest choice point: Enter, once off the long tape
+};
 
 // What a single step ended in.
 enum class StepOutcome {
@@ -42,5 +50,10 @@ StepOutcome longStep(Engine& e);
 void leaveLongTape(Engine& e);
 // Judges the output readBit at position producedCount; polls keys at ring mismatches.
 OutputOutcome outputEvent(Engine& e, KeySource& keys);
+
+namespace plain {
+// The plain search from `start` until a prognosis, an interrupt or the end.
+ThinkResult searchFrom(Engine& e, KeySource& keys, SearchStart start, const Aids& aids);
+}  // namespace plain
 
 }  // namespace tmguess

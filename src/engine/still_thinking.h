@@ -1,14 +1,25 @@
-// Paces the calls of a think's observer: at a checkpoint, the observer is
-// told that the think goes on once stillThinkingPeriodMs have passed since
-// the think began or since it was last told.
+// Who is told that a long think goes on, and the pacer that tells them.
 #pragma once
 
 #include <chrono>
 
-#include "engine/think_aids.h"
-
 namespace tmguess {
 
+// Told on the thread that called think, about every stillThinkingPeriodMs of
+// a long think (never more often, the first that long after the think began),
+// that the think goes on. The engine knows nothing of screens; the front end
+// repaints its running clock here.
+class ThinkObserver {
+ public:
+  virtual ~ThinkObserver() = default;
+  virtual void stillThinking() = 0;
+};
+
+inline constexpr int stillThinkingPeriodMs = 100;
+
+// Paces the calls of a think's observer: at a checkpoint, the observer is
+// told that the think goes on once stillThinkingPeriodMs have passed since
+// the think began or since it was last told.
 class StillThinking {
  public:
   explicit StillThinking(ThinkObserver* observer) : observer_(observer) {

@@ -1,9 +1,11 @@
 // The command loop: editing the given beginning and dispatching commands.
 #include "console/key_codes.h"
+#include "frontend/clock_view.h"
 #include "frontend/machine_view.h"
 #include "frontend/play.h"
 #include "frontend/row_view.h"
-#include "situation/situation.h"
+#include "frontend/screen_layout.h"
+#include "frontend/situation_dialogue.h"
 
 namespace tmguess {
 
@@ -17,7 +19,7 @@ void giveDigit(Game& game, Console& console, int key) {
   if (key == keys::n) digit = 1 - digit;
   if (key == keys::digit0) digit = 0;
   if (key == keys::digit1) digit = 1;
-  paintDigit(console, e, e.givenLength, 0);
+  paintDigit(console, e, e.givenLength, role::givenDigitBack);
   ++e.givenLength;
   if (e.givenLength > game.display.paintedTo) game.display.paintedTo = e.givenLength;
 }
@@ -28,24 +30,23 @@ void takeBackDigit(Game& game, Console& console) {
   Engine& e = game.engine;
   if (e.givenLength <= topFrameProducedCount(e)) return;
   --e.givenLength;
-  paintDigit(console, e, e.givenLength, 7);
+  paintDigit(console, e, e.givenLength, role::producedDigitBack);
 }
 
 // Enter's display part: the stale tail blanked, line 0 cleared, "Thinks" shown.
 void showThinking(Game& game, Console& console) {
   Engine& e = game.engine;
   RowDisplay& d = game.display;
-  console.backColour = 0;
+  console.backColour = role::plain.back;
   for (int p = e.givenLength; p <= d.paintedTo; ++p) {
     moveToRowCell(console, p);
     console.writeText(" ");
   }
   d.paintedTo = e.givenLength == 0 ? 0 : e.givenLength - 1;
-  console.setCursor(0, 0);
-  console.writeText("                                                ");
-  console.setCursor(0, 1);
-  console.foreColour = 7;
-  console.backColour = 1;
+  console.setCursor(0, place::messageLine);
+  console.printText("%*s", place::staleMessageWidth, "");
+  console.setCursor(0, place::statusLine);
+  useColours(console, role::thinks);
   console.writeText("Thinks");
   startThinking(game.clock, console);
 }

@@ -1,6 +1,8 @@
 // The program's flow as one loop over the next step, so that a long game
 // never grows the stack.
+#include "frontend/clock_view.h"
 #include "frontend/instructions.h"
+#include "search/think.h"
 #include "frontend/play.h"
 #include "frontend/running_clock.h"
 

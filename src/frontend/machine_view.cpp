@@ -1,18 +1,21 @@
 #include "frontend/machine_view.h"
 
+#include "frontend/screen_layout.h"
+
 namespace tmguess {
 
 namespace {
 
 constexpr int shownEntries = 36;  // states 0..17, the most a level allows
 
-void moveToEntry(Console& console, int i) { console.setCursor(4 * (i / 2), 21 + i % 2); }
+void moveToEntry(Console& console, int i) {
+  console.setCursor(place::machineEntryWidth * (i / 2), place::machineFirstLine + i % 2);
+}
 
 }  // namespace
 
 void showMachine(const Engine& e, Console& console) {
-  console.backColour = 7;
-  console.foreColour = 12;
+  useColours(console, role::machine);
   for (int i = 0; i < shownEntries; ++i) {
     moveToEntry(console, i);
     uint16_t a = e.action[i];
@@ -28,7 +31,7 @@ void showMachine(const Engine& e, Console& console) {
 }
 
 void hideMachine(Console& console) {
-  console.backColour = 0;
+  console.backColour = role::plain.back;
   for (int i = 0; i < shownEntries; ++i) {
     moveToEntry(console, i);
     console.printText("    ");

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/terminal.h"
-#include "engine/search_crew.h"
-#include "engine/simd_path.h"
+#include "search/search_crew.h"
+#include "simd/simd_path.h"
 #include "frontend/play.h"
 
 int main(int argc, char**) {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "console/console.h"
-#include "engine/search_crew.h"
-#include "frontend/game.h"
+#include "search/search_crew.h"
+#include "game/game.h"
 
 namespace tmguess {
 

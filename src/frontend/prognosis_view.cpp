@@ -1,8 +1,10 @@
 // Painting a produced digit, and the failure message of an exhausted search.
 #include <cstdio>
 
+#include "frontend/clock_view.h"
 #include "frontend/play.h"
 #include "frontend/row_view.h"
+#include "frontend/screen_layout.h"
 
 namespace tmguess {
 
@@ -26,28 +28,27 @@ Next showPrognosis(Game& game, Console& console, bool interrupted) {
                 e.readBit);
   console.report(event);
 
-  d.lastKey = interrupted ? 7 : 0;
+  d.lastKey = interrupted ? role::interruptedTailBack : 0;
   updateClock(game.clock, console);
   // Remove "Thinks"; the clock keeps its trailing blanks off this line.
-  console.setCursor(0, 1);
-  console.writeText("      ");
+  console.setCursor(0, place::statusLine);
+  console.printText("%*s", place::thinksWidth, "");
   if (e.givenLength == e.producedCount) console.beep();
   if (e.producedCount <= d.paintedTo) {
     console.backColour = d.lastKey & 15;
-    console.foreColour = 7;
+    console.foreColour = role::plain.fore;
     blankRowCells(console, e.givenLength, d.paintedTo);
   }
   d.paintedTo = e.producedCount;
   if (e.producedCount == rowLength) {
-    console.foreColour = 7;
-    console.backColour = 0;
-    console.setCursor(0, 11);
+    useColours(console, role::plain);
+    console.setCursor(0, place::rowEndLine);
     console.writeText("and so on...");
     console.report("full");
     return Next::difficulty;
   }
   e.Row[e.producedCount] = e.readBit;
-  paintDigit(console, e, e.producedCount, 7);
+  paintDigit(console, e, e.producedCount, role::producedDigitBack);
   return Next::commandLoop;
 }
 
@@ -56,7 +57,7 @@ Next showExhausted(Game& game, Console& console) {
   char event[32];
   std::snprintf(event, sizeof event, "exhausted %d", level);
   console.report(event);
-  console.setCursor(0, 1);
+  console.setCursor(0, place::statusLine);
   console.printText("I am sorry - you need a level of difficulty bigger than %d.", level);
   updateClock(game.clock, console);
   return Next::difficulty;

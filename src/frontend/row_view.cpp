@@ -4,7 +4,7 @@ namespace tmguess {
 
 void paintDigit(Console& console, const Engine& e, int p, uint16_t background) {
   moveToRowCell(console, p);
-  console.foreColour = p % 4 == 0 ? 11 : 12;
+  console.foreColour = p % 4 == 0 ? role::groupMarkFore : role::digitFore;
   console.backColour = background;
   console.printText("%c", e.Row[p] ? '1' : '0');
 }

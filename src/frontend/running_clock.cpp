@@ -1,10 +1,13 @@
 #include "frontend/running_clock.h"
 
+#include "frontend/clock_view.h"
+#include "frontend/screen_layout.h"
+
 namespace tmguess {
 
 void RunningClock::stillThinking() {
-  const std::string text = clockText(runningTotal(clock_, console_.timeOfDay()));
-  console_.writeAside(clockColumn, clockLine, text.c_str(), clockFore, clockBack);
+  const std::string text = clockText(runningTotal(clock_, clockReadingNow(console_)));
+  console_.writeAside(place::clockColumn, place::clockLine, text.c_str(), role::clock.fore, role::clock.back);
 }
 
 }  // namespace tmguess

@@ -5,7 +5,7 @@
 
 #include "clock/clock.h"
 #include "console/console.h"
-#include "engine/think_aids.h"
+#include "search/think_aids.h"
 
 namespace tmguess {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frontend/game.h"
+#include "game/game.h"
 
 namespace tmguess {
 

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     newGame(e);
     for (int p = 0; w.row[p] != '\0'; ++p) e.Row[p] = static_cast<uint16_t>(w.row[p] - '0');
     e.givenLength = static_cast<uint16_t>(std::string(w.row).size());
-    ThinkResult result = think(e, noKeys);
+    ThinkResult result = plain::think(e, noKeys);
     for (const char* key = w.keys;; ++key) {
       if (result != ThinkResult::prognosis) break;
       e.Row[e.producedCount] = e.readBit;
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       if (*key == '\0') break;
-      result = *key == 'S' ? nextDigit(e, noKeys) : rejectPrognosis(e, noKeys);
+      result = *key == 'S' ? plain::nextDigit(e, noKeys) : plain::rejectPrognosis(e, noKeys);
     }
   }
   std::printf("%d seed records\n", written);

@@ -1,0 +1,522 @@
+// The ring phase of the search. Each step is the ring step of
+// ring_step.cpp, each choice point and backtrack those of enumeration.cpp,
+// each output event that of prognosis.cpp, on the registers of
+// ring_search.h; the comments say where the form differs.
+#include "search/ring_search.h"
+
+#include <bit>
+
+#include "simd/ring_batch.h"
+#include "search/ring_cycles.h"
+#include "packed/ring_word.h"
+
+namespace tmguess {
+
+namespace {
+
+// Takes a step's unit from the budget, or, with none left, says so and
+// leaves it at 0: one subtraction that borrows does both.
+bool budgetUsedUp(uint32_t& budget) {
+  if (__builtin_sub_overflow(budget, 1u, &budget)) {
+    budget = 0;
+    return true;
+  }
+  return false;
+}
+
+// Counts a ring mismatch; the 1st, 2049th, 4097th, ... since start-up polls the keys.
+bool mismatchPolls(uint16_t& pollCounter) { return (pollCounter++ & 2047) == 0; }
+
+// An output that is not a match, at the record `next`: whether it ends the
+// ring phase, as the prognosis or as a mismatch that calls for a poll (then
+// `end` says which). Otherwise the mismatch is counted and the run fails.
+bool unmatchedEnds(const ExpectedDigits& expected, const ExpectedDigit* next, uint16_t& pollCounter, RingEnd& end) {
+  if (expected.isPrognosis(expected.positionOf(next))) {
+    end = RingEnd::prognosis;
+    return true;
+  }
+  if (mismatchPolls(pollCounter)) {
+    end = RingEnd::pollDue;
+    return true;
+  }
+  return false;
+}
+
+// The bit of a ring word (ring_word.h) that holds the cell at absolute
+// position `cell`, seen from the head at `position`; both positions are
+// counted in moves, so their difference is the cell's distance from the head.
+uint64_t cellBit(uint32_t cell, uint32_t position) { return uint64_t{1} << ((cell - position) & 63); }
+
+// Where a twin's head stands when its paired run's head stands at
+// `position`, the two having parted at `twinCell` (pairedCarryOut): the twin
+// starts from the frame, with the head's word as word 0, while the paired
+// run may have started before the push, with the head in word 1.
+uint32_t twinPosition(uint32_t position, uint32_t twinCell) { return position - twinCell + (twinCell & 15); }
+
+// The twin's run, ended as its paired run did: its alternative is made
+// frame f's, and the run's tape and head become the twin's.
+struct TwinEnd {
+  uint64_t ring;
+  uint32_t position;
+};
+TwinEnd endTwin(PackedTable& table, FastFrame& f, uint64_t ring, uint32_t position, uint32_t twinCell) {
+  table.choose(f.entry, ++f.alternative);
+  return TwinEnd{ring ^ cellBit(twinCell, position), twinPosition(position, twinCell)};
+}
+
+// The bits set in a word. (std::popcount is a library call where the
+// instruction for it is not taken for granted.)
+uint32_t bitsSet(uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555;
+  bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<uint32_t>((bits * 0x0101010101010101) >> 56);
+}
+
+// Fewer runs than this are made one by one rather than batched.
+constexpr uint32_t batchLeast = 3;
+// Whether batches pay is kept as a credit: a run a batch settles is worth
+// about as much time as settledWorth steps of eight lanes, and one more for
+// every stepsWorth steps it made (the time of a run made by itself grows
+// with its steps); each step of the batch is paid for. While the credit is
+// below 0 no batch is run, and each one left out adds batchProbe, so that a
+// later one tries again.
+constexpr uint32_t settledWorth = 8;
+constexpr uint32_t stepsWorth = 3;
+constexpr int32_t creditLimit = 256;
+constexpr int32_t batchProbe = 16;
+
+// Batches the alternatives of frame f from k on, up to batchLanes of those
+// whose runs have a way out (the others are not made at all).
+void batchFrom(FastFrame& f, uint32_t k, const PackedTable& table, const ExpectedDigits& expected,
+               uint32_t stateLimit, int32_t& credit) {
+  uint8_t alternatives[batchLanes] = {};
+  uint32_t lanes = 0;
+  uint32_t a = k;
+  f.batchFirst = static_cast<uint8_t>(k);
+  f.mismatchEnds = 0;
+  // A run with no way out ends by the budget; one that goes to state 0
+  // outputs at once.
+  const uint32_t ways = FastFrames::waysOut(f, table, stateLimit) | 1;
+  uint64_t noWayOut = 0;
+  const uint32_t most = f.last - k + 1 < batchLanes ? f.last - k + 1 : batchLanes;
+  const uint32_t states = (2u << ((k + most - 1) >> 2)) - (1u << (k >> 2));  // those of alternatives k to k + most - 1
+  if ((ways & states) == states) {
+    // All of them have a way out: lane j is alternative k + j.
+    for (; lanes < most; ++lanes) alternatives[lanes] = static_cast<uint8_t>(k + lanes);
+    a = k + most;
+  } else {
+    for (; a <= f.last && lanes < batchLanes && a - k < 64; ++a) {
+      const uint32_t hasWay = (ways >> (a >> 2)) & 1;
+      alternatives[lanes] = static_cast<uint8_t>(a);
+      lanes += hasWay;
+      noWayOut |= uint64_t{hasWay ^ 1} << (a - k);
+    }
+  }
+  f.budgetEnds = noWayOut;
+  f.batchEnd = static_cast<uint8_t>(a);
+  if (lanes < batchLeast) return;
+  if (credit < 0) {
+    // Batches have not paid lately: these runs are made one by one, and
+    // the next batch comes a little nearer.
+    credit += batchProbe;
+    return;
+  }
+  const BatchEnds ends = runBatch(f, alternatives, lanes, table, expected, stateLimit);
+  credit += static_cast<int32_t>(settledWorth * bitsSet(ends.budget | ends.mismatch) + ends.settledSteps / stepsWorth) -
+            static_cast<int32_t>(ends.work);
+  credit = credit < -creditLimit ? -creditLimit : credit > creditLimit ? creditLimit : credit;
+  if (noWayOut == 0) {
+    // Lane j is alternative k + j.
+    f.budgetEnds = ends.budget;
+    f.mismatchEnds = ends.mismatch;
+  } else {
+    uint64_t budgetEnds = noWayOut;
+    uint64_t mismatchEnds = 0;
+    for (uint32_t j = 0; j < lanes; ++j) {
+      const uint32_t at = alternatives[j] - k;
+      budgetEnds |= uint64_t{(ends.budget >> j) & 1} << at;
+      mismatchEnds |= uint64_t{(ends.mismatch >> j) & 1} << at;
+    }
+    f.budgetEnds = budgetEnds;
+    f.mismatchEnds = mismatchEnds;
+  }
+  if (ends.cutLane != BatchEnds::noCut) {
+    const BatchEnds::Cut& c = ends.cut;
+    f.cut = ResumePoint{c.ring,
+                        static_cast<uint16_t>(c.budget),
+                        static_cast<uint16_t>(f.produced + c.matched),
+                        static_cast<uint8_t>((f.position + c.moved) & 31),
+                        static_cast<uint8_t>(c.state),
+                        alternatives[ends.cutLane]};
+  }
+}
+
+}  // namespace
+
+RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, FastFrames& frames,
+                     const ExpectedDigits& expected, Engine& e) {
+  const uint32_t stateLimit = e.stateLimit;
+  uint64_t ring = phase.run.ring;
+  uint32_t position = phase.run.position;
+  uint32_t state = phase.run.state;
+  uint32_t budget = phase.run.budget;
+  // producedCount, as the record of its position in the given digits.
+  const ExpectedDigit* next = expected.at(phase.run.produced);
+  uint32_t bit = phase.run.bit;
+  PackedEntry x = phase.entry;
+  FastFrame* const stack = frames.data();
+  uint32_t depth = frames.depth();
+  uint32_t topState = phase.topState;
+  CycleWatch watch;
+  // The cells the plain loop's steps have read since the watch's checkpoint,
+  // as bits of the head's position mod 64 (ring_cycles.h).
+  uint64_t read = 0;
+  // The cell where a paired run and its twin differ (pairedCarryOut).
+  uint32_t twinCell = 0;
+  const bool batching = batchAvailable();
+  uint32_t countdown = phase.countdown;
+  RingEnd end;
+
+  switch (start) {
+    case RingStart::step:
+      goto step;
+    case RingStart::backtrack:
+      goto backtrack;
+  }
+
+step:
+  // Read and look up. Nothing changes before the budget is known to allow
+  // the step: an exhausted budget leaves the registers as they are.
+  x = table.lookUp(state, ring & 1);
+  if (budget == 0) goto backtrack;
+  --budget;
+  bit = ring & 1;
+
+carryOut:
+  // Carry out entry x, then step on until the run needs more than an
+  // ordinary step. At the top of each round the head stands on the cell the
+  // step read, which has not been written yet; readBit is the entry's own
+  // symbol, x.read(), so the loop need not keep it. Matched outputs are
+  // watched for a turn that repeats (ring_cycles.h).
+  watch.arm();
+  for (;;) {
+    markRead(read, position);
+    // The cell the move brings under the head is not the one written, so
+    // the next read need not wait for the write: it is bit 1 of the ring
+    // for a move R, bit 63 for a move L.
+    const uint32_t turn = x.fields();  // only its low six bits count, see packed_table.h
+    const uint32_t readNext = (ring >> (turn & 63)) & 1;
+    const uint64_t movedRing = ring::moved(ring ^ x.flip(), turn);
+    if (ring::opposite(movedRing)) [[unlikely]] {
+      // An undefined entry, or the span limit.
+      bit = x.read();
+      state = x.ownState();
+      if (!x.defined()) goto pushChoice;
+      ring = movedRing;
+      position += turn;
+      end = RingEnd::spanLimit;
+      goto done;
+    }
+    ring = movedRing;
+    position += turn;
+    if (x.nextPair() == 0) [[unlikely]] {
+      // An output event: a match counts and grows the budget (grownBudget).
+      if (next->digit != x.read()) {
+        bit = x.read();
+        state = 0;
+        goto unmatchedOutput;
+      }
+      budget = next->grow(budget);
+      ++next;
+      if (watch.mayRepeat(ring)) [[unlikely]] {
+        // Through copies: a variable whose address is taken is kept in
+        // memory, and these are the step loop's. The head's cell, which
+        // readNext holds, is the same after a pass.
+        uint64_t passedRing = ring;
+        uint32_t passedPosition = position;
+        uint32_t passedBudget = budget;
+        const ExpectedDigit* passedNext = next;
+        if (passTurns(watch, read, passedRing, passedPosition, passedBudget, passedNext)) {
+          ring = passedRing;
+          position = passedPosition;
+          budget = passedBudget;
+          next = passedNext;
+          watch.disarm();
+        }
+      }
+      if (watch.checkpointDue()) [[unlikely]] {
+        watch.checkpoint(ring, position, budget, next);
+        read = 0;
+      }
+    }
+    // The next step, if the budget allows it (a budget of 0 borrows): both
+    // entries of the new state are at hand, the read picks one. The loop
+    // keeps no state of its own: x tells it where it is needed.
+    if (budgetUsedUp(budget)) [[unlikely]] {
+      bit = x.read();
+      state = x.nextState();
+      goto backtrack;
+    }
+    x = table.follow(x, readNext);
+  }
+
+pushChoice:
+  // A choice point: save the run before anything is written and try the
+  // entry's first alternative.
+  {
+    uint32_t i = state + bit;
+    frames.push(e, depth++, i, topState, stateLimit, RingRun{ring, position, budget, expected.positionOf(next)},
+                phase.runsAtCheckpoint + phase.checkpointEvery - countdown);
+    // The first four alternatives (0R0, 1R0, 0L0, 1L0) all output the
+    // symbol just read at the same position, each in its first step. When
+    // that is a mismatch, on the ring (no move leaves a 1 32 cells behind)
+    // and with no poll due among the four, they are counted as made.
+    constexpr uint64_t leftBehind = uint64_t{1} << 33 | uint64_t{1} << 31;
+    const uint16_t polls = phase.pollCounter;
+    if (next->digit != bit && !expected.isPrognosis(expected.positionOf(next)) && (ring & leftBehind) == 0 &&
+        (polls & 2047) != 0 && ((polls + 3) & 2047) >= 3) {
+      phase.pollCounter = static_cast<uint16_t>(polls + 4);
+      stack[depth - 1].alternative = 3;
+      table.choose(i, 3);
+      goto backtrack;
+    }
+    table.define(i);
+    if (batching) {
+      // The frame's first batch takes this first alternative too; a run it
+      // settles is counted as the backtrack would count it.
+      FastFrame& f = stack[depth - 1];
+      batchFrom(f, 0, table, expected, stateLimit, phase.batchCredit);
+      if ((f.budgetEnds & 1) != 0) goto backtrack;
+      if ((f.mismatchEnds & 1) != 0 && (phase.pollCounter & 2047) != 0) {
+        ++phase.pollCounter;
+        goto backtrack;
+      }
+      const ResumePoint& r = f.cut;
+      if (r.alternative == 0) {
+        // The run goes on where it stands, not from the frame, whose head
+        // is in word 0: the cut moved the head as far from the frame's.
+        ring = r.ring;
+        position += r.position - f.position;
+        budget = r.budget;
+        next = expected.at(r.produced);
+        state = r.state;
+        goto step;
+      }
+    }
+    x = table[i];
+  }
+  goto pairedCarryOut;
+
+unmatchedOutput:
+  if (unmatchedEnds(expected, next, phase.pollCounter, end)) goto done;
+
+backtrack:
+  // Every checkpointRuns failed runs, a checkpoint: the run has failed, and
+  // the search goes on from here when it is called again.
+  if (--countdown == 0) [[unlikely]] {
+    end = RingEnd::checkpoint;
+    goto done;
+  }
+  // The newest choice point with an alternative left gets it, and its run
+  // is restored; exhausted ones on the way are withdrawn.
+  for (;;) {
+    if (depth == 0) {
+      end = RingEnd::exhausted;
+      goto done;
+    }
+    FastFrame& f = stack[depth - 1];
+    const uint32_t i = f.entry;
+    const uint32_t k = f.alternative + 1u;
+    if (k > f.last) {
+      // The floor frame's alternatives after its last belong to another
+      // part of the search, which goes on from there.
+      if (depth == phase.floorDepth) {
+        end = RingEnd::rangeDone;
+        goto done;
+      }
+      if (f.bornAt != FastFrame::unknownBirth) {
+        // What its alternatives took, for where to split (SearchRun::split).
+        const uint32_t perAlternative =
+            (phase.runsAtCheckpoint + phase.checkpointEvery - countdown - f.bornAt) / (f.last + 1u);
+        uint32_t& average = phase.alternativeRuns[depth - 1];
+        average = average == RingPhase::unknownRuns ? perAlternative : average - average / 4 + perAlternative / 4;
+      }
+      // No alternative left: the entry is undefined again, and a fresh
+      // state it brought in goes with it.
+      table.withdraw(i, k - 1);
+      topState = f.frameTop;
+      --depth;
+      continue;
+    }
+    if (batching) {
+      if (k >= f.batchEnd) batchFrom(f, k, table, expected, stateLimit, phase.batchCredit);
+      // The alternatives from k on that the batch settled, up to the first
+      // it did not, are passed over at once, their mismatches counted,
+      // unless one of those calls for a poll or the last of them is the
+      // last run of the search: then they go one by one, below.
+      const uint32_t rel = k - f.batchFirst;
+      const uint32_t settled = static_cast<uint32_t>(std::countr_one((f.budgetEnds | f.mismatchEnds) >> rel));
+      if (settled != 0) {
+        const uint64_t these = settled == 64 ? ~uint64_t{0} : (uint64_t{1} << settled) - 1;
+        const uint32_t mismatches = bitsSet((f.mismatchEnds >> rel) & these);
+        const uint32_t beforePoll = (0u - phase.pollCounter) & 2047;  // mismatches still to come before the next poll
+        const uint32_t after = k + settled - 1;
+        if (beforePoll >= mismatches && !(after >= f.last && FastFrames::allAtLast(stack, depth - 1))) {
+          phase.pollCounter = static_cast<uint16_t>(phase.pollCounter + mismatches);
+          f.alternative = static_cast<uint8_t>(after);
+          if (after >= f.freshFirst) topState = f.frameTop + 2;
+          continue;
+        }
+      }
+    }
+    f.alternative = static_cast<uint8_t>(k);
+    if (k == f.freshFirst) topState = f.frameTop + 2;
+    x = table.choose(i, k);
+    if (x.nextState() != 0) {
+      // A run that starts in a state from which the table offers no way to
+      // state 0 nor to an undefined entry within its budget can neither
+      // output nor push: it only uses up its budget, on the ring or on the
+      // long tape, and leaves nothing that the next restore does not
+      // overwrite. Unless it is the last run of the search, whose registers
+      // stay, it need not be made.
+      if (!FastFrames::hasWayOut(f, x.nextState(), table, stateLimit) && !FastFrames::allAtLast(stack, depth))
+        continue;
+    }
+    if (batching) {
+      const uint32_t rel = k - f.batchFirst;
+      if ((f.budgetEnds >> rel) & 1) {
+        if (!FastFrames::allAtLast(stack, depth)) continue;
+      } else if ((f.mismatchEnds >> rel) & 1) {
+        if ((phase.pollCounter & 2047) != 0 && !FastFrames::allAtLast(stack, depth)) {
+          ++phase.pollCounter;
+          continue;
+        }
+      }
+    }
+    phase.held = true;
+    // The run of the alternative before went the same way up to its resume
+    // point; a batch may have made this run up to its cut.
+    const ResumePoint& r = f.resume.alternative == k ? f.resume : f.cut;
+    if (r.alternative == k) {
+      ring = r.ring;
+      position = r.position;
+      budget = r.budget;
+      next = expected.at(r.produced);
+      state = r.state;
+      goto step;
+    }
+    // Restore the run saved in the frame: the symbol and state that met the
+    // entry.
+    ring = f.ring;
+    position = f.position;
+    budget = f.budget;
+    next = expected.at(f.produced);
+    bit = i & 1;
+    state = i - bit;
+    if ((k & 1) == 0) goto pairedCarryOut;
+    goto carryOut;
+  }
+
+pairedCarryOut:
+  // The run of a frame's alternative that writes 0, and that of the next
+  // one, its twin, which writes 1 and moves to the same state the same way,
+  // differ in nothing but the cell their first step writes until the head
+  // comes back to that cell, or comes 32 cells away from it (where the
+  // twin's ring word has bit 32 set), or the frame's entry is used again:
+  // up to there both make the same reads, outputs and budgets. So this run
+  // is watched for these three. If it ends, by a mismatch or the budget,
+  // before any of them, the twin ends the same way and is not made. If one
+  // of them comes first, the twin's run at that step is saved in the frame's
+  // ResumePoint and later starts from there rather than from the frame.
+  // Either way the twin's run is the one the single operations would make.
+  {
+    const uint32_t pairEntry = state + bit;
+    twinCell = position;
+    // The head's moves since the written cell; only their sum mod 32 counts.
+    // The loop keeps it in place of the position, which is twinCell + it.
+    uint32_t sinceTwin = 0;
+    // The entry each step carries out; the first step's is the frame's own.
+    uint32_t entryNow = tableSize;
+    for (;;) {
+      const uint32_t turn = x.fields();
+      const uint32_t readNext = (ring >> (turn & 63)) & 1;
+      const uint64_t movedRing = ring::moved(ring ^ x.flip(), turn);
+      if ((movedRing & ring::oppositeBit) | (((sinceTwin + turn) & 31) == 0) | (entryNow == pairEntry)) [[unlikely]] {
+        // The two part in this step, or it is a choice point or the span
+        // limit; in the first step that can only be the limit, which the
+        // twin meets as well.
+        position = twinCell + sinceTwin;
+        state = x.ownState();
+        if (entryNow != tableSize) {
+          stack[depth - 1].resume = ResumePoint{ring ^ cellBit(twinCell, position),
+                                          static_cast<uint16_t>(budget + 1),  // before this step's unit
+                                          static_cast<uint16_t>(expected.positionOf(next)),
+                                          static_cast<uint8_t>(twinPosition(position, twinCell) & 31),
+                                          static_cast<uint8_t>(state),
+                                          static_cast<uint8_t>(stack[depth - 1].alternative + 1)};
+        }
+        goto carryOut;
+      }
+      ring = movedRing;
+      sinceTwin += turn;
+      if (x.nextPair() == 0) [[unlikely]] {
+        if (next->digit != x.read()) {
+          bit = x.read();
+          state = 0;
+          position = twinCell + sinceTwin;
+          // If this run's mismatch calls for a poll, the twin is then made
+          // as any run is.
+          if (unmatchedEnds(expected, next, phase.pollCounter, end)) goto done;
+          goto twinUnmatched;
+        }
+        budget = next->grow(budget);
+        ++next;
+      }
+      if (budgetUsedUp(budget)) [[unlikely]] {
+        bit = x.read();
+        state = x.nextState();
+        position = twinCell + sinceTwin;
+        goto twinExhausted;
+      }
+      x = table.follow(x, readNext);
+      entryNow = x.index();
+    }
+  }
+
+twinUnmatched:
+  // The twin ends as this run did, its own cell aside. Its run counts as
+  // made, mismatch and all.
+  {
+    const TwinEnd twin = endTwin(table, stack[depth - 1], ring, position, twinCell);
+    ring = twin.ring;
+    position = twin.position;
+  }
+  if (mismatchPolls(phase.pollCounter)) {
+    end = RingEnd::pollDue;
+    goto done;
+  }
+  goto backtrack;
+
+twinExhausted:
+  {
+    const TwinEnd twin = endTwin(table, stack[depth - 1], ring, position, twinCell);
+    ring = twin.ring;
+    position = twin.position;
+  }
+  goto backtrack;
+
+done:
+  if (countdown == 0) {
+    phase.runsAtCheckpoint += phase.checkpointEvery;
+    countdown = phase.checkpointEvery;
+  }
+  phase.countdown = countdown;
+  phase.run = RingRegisters{ring, position, state, budget, expected.positionOf(next), bit};
+  phase.entry = x;
+  phase.topState = topState;
+  frames.setDepth(depth);
+  return end;
+}
+
+}  // namespace tmguess

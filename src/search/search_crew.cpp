@@ -1,0 +1,515 @@
+// The crew's threads, the parts of a think and their hand-over in order
+// (search_crew.h).
+//
+// Who does what, all under one mutex but the searching itself:
+// - a helper with nothing to do asks the owner of the earliest running part
+//   for a part of its own (takePart); the owner answers at its next
+//   checkpoint (serve), splitting its run or refusing;
+// - the calling thread ("main") runs its part live; when it is done, it
+//   takes the following parts in order (think): a part done is committed,
+//   a running one is handed over (handOver) and run on by main.
+#include "search/search_crew.h"
+
+#include <algorithm>
+#include <bitset>
+#include <condition_variable>
+#include <cstdlib>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "packed/expected_digits.h"
+#include "search/search_run.h"
+
+namespace tmguess {
+
+namespace {
+
+constexpr int none = -1;
+constexpr int pending = -2;
+constexpr int mainThread = 0;
+constexpr int partsPerThread = 16;
+
+// A part of a think's search, in the order of the one-thread search.
+struct Part {
+  Engine start;          // where it starts: its frames and table, the Row (not for the think's first part)
+  PartEnd end;           // where it ends
+  SearchRun::WorkPerDepth work;  // what the run it was split off had learnt of the work per depth
+  int next = none;       // the part after it, or none
+  int owner = none;      // the thread running it, or none
+  bool done = false;     // searched to its end; the fields below hold what it left
+  RunEnd outcome{};      // rangeDone, prognosis or exhausted
+  uint64_t mismatches = 0;  // ring mismatches counted in it
+  Engine result;         // the Engine it left, table written back
+  uint32_t pushedFrom = 0;  // the lowest frame it pushed
+  uint32_t pushedTo = 0;    // one past the highest frame it pushed
+  uint64_t withdrawn = 0;   // bit i: it withdrew table entry i
+};
+
+// An Engine and a run in it, for a part searched away from the caller's Engine.
+struct Slot {
+  Engine own;                     // the Engine the run works in
+  std::optional<SearchRun> run;   // the run, once one is made
+};
+
+struct Worker {
+  std::thread thread;                  // a helper's thread; none for main
+  Slot* slot = nullptr;                // the slot it runs parts in (main: where it takes a run over)
+  std::atomic<bool> attention{false};  // set when someone waits for it at its next checkpoint
+  int part = none;                     // the part it runs, or none
+  int stealer = none;                  // a helper waiting for a part split off this one's, or none
+  int reply = none;                    // as a helper waiting: pending, then the part it got or none
+  bool handOver = false;               // main waits to take this one's part over
+  std::atomic<bool> nudged{false};     // something changed since it began to wait (State::wake)
+};
+
+// The Engine after a part that ended with rangeDone: the ChoiceStack frames
+// it pushed, and the next states of the entries it withdrew, as it left them.
+void layOver(Engine& e, const Engine& w, uint32_t fromDepth, uint32_t toDepth, uint64_t withdrawn) {
+  for (uint32_t word = fromDepth * frameWords; word < toDepth * frameWords; ++word) e.ChoiceStack[word] = w.ChoiceStack[word];
+  for (uint32_t i = 0; i < tableSize; ++i)
+    if ((withdrawn >> i & 1) != 0) e.nextState[i] = w.nextState[i];
+}
+
+// The Engine after the last part of a think, which ended in w: all of w,
+// but for what only earlier parts wrote: ChoiceStack words above those w
+// pushed, the next states of undefined entries w did not withdraw.
+void takeLast(Engine& e, const Engine& w, uint32_t pushedTo, uint64_t withdrawn, uint16_t pollCounter) {
+  uint16_t stack[choiceStackWords];
+  uint16_t next[tableSize];
+  std::copy(std::begin(e.ChoiceStack), std::end(e.ChoiceStack), stack);
+  std::copy(std::begin(e.nextState), std::end(e.nextState), next);
+  e = w;
+  for (uint32_t word = pushedTo * frameWords; word < choiceStackWords; ++word) e.ChoiceStack[word] = stack[word];
+  for (uint32_t i = 0; i < tableSize; ++i)
+    if (e.action[i] == undefinedAction && (withdrawn >> i & 1) == 0) e.nextState[i] = next[i];
+  e.pollCounter = pollCounter;
+}
+
+ThinkResult resultOf(RunEnd end) {
+  switch (end) {
+    case RunEnd::prognosis:
+      return ThinkResult::prognosis;
+    case RunEnd::interrupted:
+      return ThinkResult::interrupted;
+    default:
+      return ThinkResult::exhausted;
+  }
+}
+
+}  // namespace
+
+struct SearchCrew::State {
+  CrewPace pace;                      // how eagerly thinks are split
+  int threads;                        // main and the helpers, 1..maxThreads
+  std::unique_ptr<Worker[]> workers;  // main first, then the helpers
+  std::unique_ptr<Slot[]> slots;      // one per thread
+  std::unique_ptr<Part[]> parts;      // partsPerThread per thread
+  int partCount;                      // the parts there are
+  std::vector<int> freeParts;         // parts not in use, reserved for every part
+
+  std::mutex mutex;                 // guards all below, the parts' links and states, and the workers' requests
+  std::condition_variable changed;  // any of the below, a reply, a part done or handed over
+  bool shutdown = false;            // the crew is going: helpers end
+  bool active = false;              // a think wants helpers
+  bool cancel = false;              // the think is over: helpers drop their parts
+  bool joined = false;              // the helpers joined the think now going on and have not been stopped
+  int busy = 0;                     // helpers holding a part or waiting for one
+  int front = none;                 // the part main is on: the earliest not committed
+  // The given beginning of the think, kept from one think to the next for
+  // as long as the Row's given digits stay the same: most thinks are short,
+  // and making it anew would be much of their work.
+  ExpectedDigits expected{Engine{}};
+  uint16_t expectedRow[rowLength] = {};  // the given digits it was made from
+  uint16_t expectedGiven = 0;            // givenLength it was made from
+  CrewCounts counts;                // what the thinks have done
+
+  State(int threadCount, CrewPace p)
+      : pace(p),
+        threads(threadCount),
+        workers(new Worker[threadCount]),
+        slots(new Slot[threadCount]),
+        parts(new Part[threadCount * partsPerThread]),
+        partCount(threadCount * partsPerThread) {
+    freeParts.reserve(partCount);
+    for (int t = 0; t < threads; ++t) workers[t].slot = &slots[t];
+  }
+
+  // Tells every waiting thread that something changed.
+  void wake() {
+    for (int t = 0; t < threads; ++t) workers[t].nudged.store(true, std::memory_order_release);
+    changed.notify_all();
+  }
+
+  // Waits, as thread `me`, until `done` holds. The answer mostly comes
+  // within a checkpoint of a running thread, sooner than a sleeping thread
+  // wakes up, so it first looks for a while without sleeping.
+  template <class Done>
+  void await(int me, std::unique_lock<std::mutex>& lock, Done done) {
+    if (done()) return;
+    Worker& w = workers[me];
+    w.nudged.store(false, std::memory_order_relaxed);
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    for (int look = 1; !w.nudged.load(std::memory_order_acquire); ++look) {
+      if (look % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+      std::this_thread::yield();
+    }
+    lock.lock();
+    changed.wait(lock, done);
+  }
+
+  int allocatePart() {
+    if (freeParts.empty()) return none;
+    int p = freeParts.back();
+    freeParts.pop_back();
+    Part& q = parts[p];
+    q.next = none;
+    q.owner = none;
+    q.done = false;
+    return p;
+  }
+  void freePart(int p) { freeParts.push_back(p); }
+
+  // Answers a helper waiting for a part of `me`'s with none.
+  void refuseStealer(int me) {
+    Worker& w = workers[me];
+    if (w.stealer == none) return;
+    workers[w.stealer].reply = none;
+    w.stealer = none;
+    wake();
+  }
+
+  // A part split off `run`, the run of `me`'s part, for thread `owner`:
+  // the alternatives after the run's next ones, linked after me's part; or
+  // none when the run has none to spare.
+  int splitOff(int me, SearchRun& run, int owner) {
+    if (cancel) return none;
+    const int p = allocatePart();
+    if (p == none) return none;
+    Part& q = parts[p];
+    if (!run.split(q.start, q.end, pace.splitRuns)) {
+      freePart(p);
+      return none;
+    }
+    std::copy(std::begin(run.workPerDepth()), std::end(run.workPerDepth()), q.work);
+    q.next = parts[workers[me].part].next;
+    parts[workers[me].part].next = p;
+    q.owner = owner;
+    workers[owner].part = p;
+    ++counts.splits;
+    return p;
+  }
+
+  // At a checkpoint of `run`, `me`'s run of its part: a helper waiting for
+  // a part gets one split off it, if it has one to spare.
+  void serve(int me, SearchRun& run) {
+    Worker& w = workers[me];
+    if (w.stealer == none) return;
+    const int thief = w.stealer;
+    w.stealer = none;
+    workers[thief].reply = splitOff(me, run, thief);
+    wake();
+  }
+
+  // A helper with nothing to do: a part split off the earliest running part
+  // whose owner has one to spare, or none.
+  int takePart(int me, std::unique_lock<std::mutex>& lock) {
+    Worker& w = workers[me];
+    std::bitset<maxThreads> asked;  // owners that had nothing to spare
+    // The parts change while an owner answers: after a refusal the look
+    // starts again from the front.
+    int p = front;
+    while (p != none && !cancel) {
+      const Part& q = parts[p];
+      if (q.done || q.owner == none || q.owner == me || asked[q.owner] || workers[q.owner].stealer != none ||
+          freeParts.empty()) {
+        p = q.next;
+        continue;
+      }
+      Worker& victim = workers[q.owner];
+      asked[q.owner] = true;
+      victim.stealer = me;
+      w.reply = pending;
+      ++busy;
+      victim.attention.store(true, std::memory_order_relaxed);
+      await(me, lock, [&] { return w.reply != pending; });
+      if (w.reply != none) return w.reply;
+      --busy;
+      wake();
+      p = front;
+    }
+    return none;
+  }
+
+  // A helper lets go of its part: done, dropped (the think is over) or handed over.
+  void letGo(int me) {
+    Worker& w = workers[me];
+    refuseStealer(me);
+    w.part = none;
+    w.handOver = false;
+    --busy;
+    wake();
+  }
+
+  // A helper's search of part p, deferred, in its slot. Returns the part it
+  // is to search next, or none.
+  int runPart(int me, int p) {
+    Worker& w = workers[me];
+    Slot& slot = *w.slot;
+    slot.own = parts[p].start;
+    SearchRun& run = slot.run.emplace(slot.own, expected, SearchStart::backtrack, parts[p].end, true, pace.checkpointRuns);
+    run.learn(parts[p].work);
+    for (;;) {
+      const RunEnd end = run.go(nullptr);
+      if (end == RunEnd::checkpoint) {
+        if (!w.attention.load(std::memory_order_relaxed)) continue;
+        std::lock_guard<std::mutex> lock(mutex);
+        w.attention.store(false, std::memory_order_relaxed);
+        if (cancel) {
+          letGo(me);
+          return none;
+        }
+        if (w.handOver) {
+          // Main takes the run over as it stands, in this slot; this thread
+          // goes on with a part split off it, as it would ask main for one.
+          const int next = splitOff(me, run, me);
+          std::swap(w.slot, workers[mainThread].slot);
+          parts[p].owner = mainThread;
+          ++counts.handOvers;
+          if (next == none) {
+            letGo(me);
+            return none;
+          }
+          refuseStealer(me);
+          w.handOver = false;
+          wake();
+          return next;
+        }
+        serve(me, run);
+        continue;
+      }
+      if (end == RunEnd::rangeDone) run.writeBackTable();
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!cancel) {
+        Part& q = parts[p];
+        q.outcome = end;
+        q.mismatches = run.mismatches();
+        q.result = slot.own;
+        q.pushedFrom = run.pushedFrom();
+        q.pushedTo = run.pushedTo();
+        q.withdrawn = run.withdrawn();
+        q.owner = none;
+        q.done = true;
+      }
+      letGo(me);
+      return none;
+    }
+  }
+
+  void helperLoop(int me) {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return shutdown || (active && !cancel); });
+      if (shutdown) return;
+      int p = takePart(me, lock);
+      if (p == none) {
+        // Nothing to spare now; look again soon.
+        changed.wait_for(lock, std::chrono::microseconds(200));
+        continue;
+      }
+      lock.unlock();
+      while (p != none) p = runPart(me, p);
+      lock.lock();
+    }
+  }
+
+  // The think is over: the helpers drop what they do and wait for the next.
+  void stopHelpers() {
+    std::unique_lock<std::mutex> lock(mutex);
+    joined = false;
+    cancel = true;
+    active = false;
+    refuseStealer(mainThread);
+    for (int t = 1; t < threads; ++t) workers[t].attention.store(true, std::memory_order_relaxed);
+    wake();
+    changed.wait(lock, [&] { return busy == 0; });
+  }
+
+  // Makes part p again from its start, live, up to the poll that took
+  // Ctrl-C, `pollsBefore` polls into it; the helpers are stopped.
+  ThinkResult searchAgain(Engine& e, int p, uint16_t pollCounter, int64_t pollsBefore, StillThinking& pacer) {
+    ++counts.searchedAgain;
+    Slot& slot = *workers[mainThread].slot;
+    slot.own = parts[p].start;
+    slot.own.pollCounter = pollCounter;
+    SearchRun& run = slot.run.emplace(slot.own, expected, SearchStart::backtrack, parts[p].end, false, pace.checkpointRuns);
+    PollReplay keys(static_cast<uint64_t>(pollsBefore));
+    RunEnd end;
+    while ((end = run.go(&keys)) == RunEnd::checkpoint) pacer.checkpoint();
+    takeLast(e, slot.own, run.pushedTo(), run.withdrawn(), run.pollCounter());
+    return resultOf(end);
+  }
+
+  ThinkResult think(Engine& e, KeySource& keys, SearchStart start, StillThinking& pacer);
+
+  // The given beginning of e's Row.
+  const ExpectedDigits& expectedDigitsOf(const Engine& e) {
+    const size_t given = e.givenLength > rowLength ? rowLength : e.givenLength;
+    if (e.givenLength != expectedGiven || !std::equal(e.Row, e.Row + given, expectedRow)) {
+      std::construct_at(&expected, e);
+      std::copy(e.Row, e.Row + given, expectedRow);
+      expectedGiven = e.givenLength;
+    }
+    return expected;
+  }
+};
+
+ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart start, StillThinking& pacer) {
+  // Should a poll throw, the helpers stop all the same before the think is left.
+  struct StopOnLeaving {
+    State& state;
+    ~StopOnLeaving() {
+      if (state.joined) state.stopHelpers();
+    }
+  } stopOnLeaving{*this};
+  const auto began = std::chrono::steady_clock::now();
+  bool engaged = false;
+  SearchRun first(e, expectedDigitsOf(e), start, PartEnd{}, false, pace.checkpointRuns);
+  SearchRun* run = &first;
+  for (;;) {
+    // Main's part, live.
+    RunEnd end;
+    while ((end = run->go(&keys)) == RunEnd::checkpoint) {
+      pacer.checkpoint();
+      if (!engaged) {
+        if (threads == 1 || std::chrono::steady_clock::now() - began < pace.engageAfter) continue;
+        // The helpers join: main's part is the whole search so far.
+        std::lock_guard<std::mutex> lock(mutex);
+        freeParts.clear();
+        for (int p = partCount; p-- > 0;) freeParts.push_back(p);
+        front = allocatePart();
+        parts[front].owner = mainThread;
+        workers[mainThread].part = front;
+        cancel = false;
+        active = true;
+        joined = true;
+        engaged = true;
+        ++counts.engaged;
+        wake();
+      }
+      if (workers[mainThread].attention.load(std::memory_order_relaxed)) {
+        std::lock_guard<std::mutex> lock(mutex);
+        workers[mainThread].attention.store(false, std::memory_order_relaxed);
+        serve(mainThread, *run);
+      }
+    }
+    if (end != RunEnd::rangeDone) {
+      if (engaged) stopHelpers();
+      if (run != &first) takeLast(e, run->engine(), run->pushedTo(), run->withdrawn(), run->pollCounter());
+      return resultOf(end);
+    }
+    run->writeBackTable();
+    if (run != &first) layOver(e, run->engine(), run->pushedFrom(), run->pushedTo(), run->withdrawn());
+    uint16_t pollCounter = run->pollCounter();
+
+    // The parts after it, in order, until one is left running.
+    std::unique_lock<std::mutex> lock(mutex);
+    int p = front;
+    parts[p].owner = none;
+    workers[mainThread].part = none;
+    refuseStealer(mainThread);
+    for (;;) {
+      const int next = parts[p].next;
+      freePart(p);
+      p = front = next;
+      Part& q = parts[p];
+      if (!q.done) {
+        // Take its run over where it stands.
+        Worker& owner = workers[q.owner];
+        owner.handOver = true;
+        owner.attention.store(true, std::memory_order_relaxed);
+        await(mainThread, lock, [&] { return q.done || q.owner == mainThread; });
+      }
+      if (q.done) {
+        // Searched ahead to its end: its polls now, then what it left.
+        ++counts.doneAhead;
+        lock.unlock();
+        const int64_t polled = makePolls(keys, pollCounter, q.mismatches);
+        if (polled >= 0) {
+          stopHelpers();
+          return searchAgain(e, p, pollCounter, polled, pacer);
+        }
+        pollCounter = static_cast<uint16_t>(pollCounter + q.mismatches);
+        if (q.outcome != RunEnd::rangeDone) {
+          stopHelpers();
+          takeLast(e, q.result, q.pushedTo, q.withdrawn, pollCounter);
+          return resultOf(q.outcome);
+        }
+        layOver(e, q.result, q.pushedFrom, q.pushedTo, q.withdrawn);
+        lock.lock();
+        continue;
+      }
+      // Handed over: the polls it has passed, then it goes on live.
+      workers[mainThread].part = p;
+      lock.unlock();
+      run = &*workers[mainThread].slot->run;
+      const uint64_t passed = run->mismatches();
+      const int64_t polled = makePolls(keys, pollCounter, passed);
+      if (polled >= 0) {
+        stopHelpers();
+        return searchAgain(e, p, pollCounter, polled, pacer);
+      }
+      run->goLive(static_cast<uint16_t>(pollCounter + passed));
+      break;
+    }
+  }
+}
+
+SearchCrew::SearchCrew(int threads, CrewPace pace)
+    : state_(std::make_unique<State>(threads < 1 ? 1 : threads > maxThreads ? maxThreads : threads, pace)) {
+  State& s = *state_;
+  for (int t = 1; t < s.threads; ++t) s.workers[t].thread = std::thread([&s, t] { s.helperLoop(t); });
+}
+
+SearchCrew::~SearchCrew() {
+  State& s = *state_;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.shutdown = true;
+    s.changed.notify_all();
+  }
+  for (int t = 1; t < s.threads; ++t) s.workers[t].thread.join();
+}
+
+int SearchCrew::threads() const { return state_->threads; }
+
+CrewCounts SearchCrew::counts() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->counts;
+}
+
+ThinkResult SearchCrew::search(Engine& e, KeySource& keys, SearchStart start, StillThinking& pacer) {
+  return state_->think(e, keys, start, pacer);
+}
+
+bool threadsFromEnvironment(int& threads, std::string& error) {
+  const char* text = std::getenv("TMGUESS_THREADS");
+  if (text == nullptr || *text == '\0') {
+    const unsigned cores = std::thread::hardware_concurrency();
+    threads = cores == 0 ? 1 : cores > SearchCrew::maxThreads ? SearchCrew::maxThreads : static_cast<int>(cores);
+    return true;
+  }
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || value < 1 || value > SearchCrew::maxThreads || text[0] < '0' || text[0] > '9') {
+    error = std::string("TMGUESS_THREADS=") + text + ": not a thread count (1.." + std::to_string(SearchCrew::maxThreads) + ")";
+    return false;
+  }
+  threads = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace tmguess

@@ -1,0 +1,78 @@
+// Threads that think together, with results exactly those of one thread.
+//
+// The thread that called think searches as it would alone, polls and all.
+// Once a think has gone on for a while, the helper threads join it: each
+// takes a part of the depth-first order ahead of the current one, split
+// off at a checkpoint of the run that held it (the remaining alternatives
+// of its lowest frame that has some to spare, SearchRun::split), and
+// searches it in an Engine of its own, counting its ring mismatches but
+// making no poll. Parts are taken over in order by the calling thread:
+// - a part done ahead of its turn: its polls are made now, with the count
+//   before it known, and what it left is laid over the Engine (the frames
+//   it pushed, the next states of the entries it withdrew); a prognosis or
+//   the end of the search there ends the think;
+// - a part still running: the calling thread takes its run over as it
+//   stands, makes the polls it has passed, and goes on with it live.
+// A Ctrl-C taken at a poll of a part searched ahead makes that part again
+// from its start, up to that poll, so the Engine is left exactly where one
+// thread would have left it.
+//
+// The helpers live as long as the crew; between thinks they sleep. Nothing
+// is allocated while thinking.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "search/fast_search.h"
+#include "engine/still_thinking.h"
+
+namespace tmguess {
+
+// How eagerly a crew splits a think. Tests make it split everything.
+struct CrewPace {
+  std::chrono::microseconds engageAfter{1000};  // how long a think runs alone before the helpers join it
+  uint32_t checkpointRuns = 64;                 // failed runs between two checkpoints, where parts are split off; 1 and up
+  uint32_t splitRuns = 16384;                   // most failed runs an alternative of the frame a part is split at takes, on average
+};
+
+// What a crew's thinks have done since it was made, to show that tests
+// reach every way a part is taken.
+struct CrewCounts {
+  uint64_t engaged = 0;        // thinks the helpers joined
+  uint64_t splits = 0;         // parts split off for a helper
+  uint64_t handOvers = 0;      // running parts taken over by the calling thread
+  uint64_t doneAhead = 0;      // parts searched to their end ahead of their turn, then taken in order
+  uint64_t searchedAgain = 0;  // parts made again up to a Ctrl-C found at their polls
+};
+
+class SearchCrew {
+ public:
+  // The calling thread and threads - 1 helpers (threads 1..maxThreads).
+  explicit SearchCrew(int threads, CrewPace pace = {});
+  ~SearchCrew();
+  SearchCrew(const SearchCrew&) = delete;
+  SearchCrew& operator=(const SearchCrew&) = delete;
+
+  int threads() const;
+  CrewCounts counts() const;
+
+  // The fast search (fast_search.h) made by the crew.
+  ThinkResult search(Engine& e, KeySource& keys, SearchStart start, StillThinking& pacer);
+
+  static constexpr int maxThreads = 256;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The thread count for thinking when no option gives one: TMGUESS_THREADS
+// (a whole number 1..maxThreads) when it is set, else every online core.
+// False, with a one-line error, for a TMGUESS_THREADS that is no such number.
+bool threadsFromEnvironment(int& threads, std::string& error);
+
+}  // namespace tmguess

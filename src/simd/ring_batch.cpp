@@ -1,0 +1,98 @@
+// Batched runs of a frame's alternatives (ring_batch.h): the runs made one
+// by one, and the side-by-side form of the selected path (simd_path.h).
+#include "simd/ring_batch.h"
+
+#include "simd/ring_batch_kernels.h"
+#include "packed/ring_word.h"
+#include "simd/simd_path.h"
+
+namespace tmguess {
+
+namespace {
+
+enum class LaneEnd { other, budget, mismatch };
+
+// The run of alternative k of frame f, as ring_search.cpp's step loop makes
+// it, up to batchStepCap steps; from the frame, or from where a batch cut
+// it off.
+LaneEnd runLane(const FastFrame& f, uint32_t k, const PackedTable& table, const ExpectedDigits& expected,
+                const BatchEnds::Cut* from = nullptr) {
+  const uint32_t i = f.entry;
+  const PackedEntry own = table.alternativeEntry(i, k);
+  uint64_t ring = f.ring;
+  uint32_t budget = f.budget;
+  uint32_t matched = 0;
+  uint32_t steps = 0;
+  PackedEntry x = own;
+  if (from != nullptr) {
+    ring = from->ring;
+    matched = from->matched;
+    steps = from->steps;
+    x = table.lookUp(from->state, ring & 1);
+    if (x.index() == i) x = own;
+    budget = from->budget - 1;  // the step's unit
+  }
+  const ExpectedDigit* next = expected.at(f.produced + matched);
+  for (; steps < batchStepCap; ++steps) {
+    const uint32_t turn = x.fields();
+    const uint32_t readNext = (ring >> (turn & 63)) & 1;
+    ring = ring::moved(ring ^ x.flip(), turn);
+    if (ring::opposite(ring)) return LaneEnd::other;  // an undefined entry, or the span limit
+    if (x.nextPair() == 0) {
+      if (matched == batchMatchCap) return LaneEnd::other;
+      if (next->digit != x.read())
+        return expected.isPrognosis(expected.positionOf(next)) ? LaneEnd::other : LaneEnd::mismatch;
+      budget = next->grow(budget);
+      ++next;
+      ++matched;
+    }
+    if (budget == 0) return LaneEnd::budget;
+    --budget;
+    x = table.follow(x, readNext);
+    if (x.index() == i) x = own;
+  }
+  return LaneEnd::other;
+}
+
+// Adds a run's end to `ends` as `bit`.
+void addEnd(BatchEnds& ends, LaneEnd end, uint32_t bit) {
+  if (end == LaneEnd::budget) ends.budget |= bit;
+  if (end == LaneEnd::mismatch) ends.mismatch |= bit;
+}
+
+}  // namespace
+
+BatchEnds runBatchOneByOne(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes, const PackedTable& table,
+                           const ExpectedDigits& expected) {
+  BatchEnds ends;
+  for (uint32_t j = 0; j < lanes; ++j) addEnd(ends, runLane(f, alternatives[j], table, expected), 1u << j);
+  return ends;
+}
+
+BatchEnds runCutOneByOne(const FastFrame& f, uint32_t alternative, const BatchEnds::Cut& cut, const PackedTable& table,
+                         const ExpectedDigits& expected) {
+  BatchEnds ends;
+  addEnd(ends, runLane(f, alternative, table, expected, &cut), 1);
+  return ends;
+}
+
+bool batchAvailable() { return selectedSimdPath() != SimdPath::none; }
+
+BatchEnds runBatch(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes, const PackedTable& table,
+                   const ExpectedDigits& expected, uint32_t stateLimit) {
+#if defined(TMGUESS_BATCH_KERNELS)
+  switch (selectedSimdPath()) {
+    case SimdPath::avx512:
+      return runBatchAvx512(f, alternatives, lanes, table, expected, stateLimit);
+    case SimdPath::avx2:
+      return runBatchAvx2(f, alternatives, lanes, table, expected, stateLimit);
+    case SimdPath::none:
+      break;
+  }
+#else
+  (void)stateLimit;
+#endif
+  return runBatchOneByOne(f, alternatives, lanes, table, expected);
+}
+
+}  // namespace tmguess
