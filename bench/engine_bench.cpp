@@ -57,11 +57,6 @@ std::string nameOf(const Workload& w) {
   return std::to_string(w.level) + ' ' + w.row + ' ' + std::to_string(w.count);
 }
 
-class NoKeys : public tmguess::KeySource {
- public:
-  int readKey(int) override { return 0; }
-};
-
 // predict on either engine: the continuation and the defined entries, or "exhausted".
 template <class Engine, class Result>
 std::string predict(const Workload& w, void (*clearEngine)(Engine&), void (*newGame)(Engine&),
@@ -74,7 +69,7 @@ std::string predict(const Workload& w, void (*clearEngine)(Engine&), void (*newG
   const std::string row = w.row;
   for (size_t p = 0; p < row.size(); ++p) e.Row[p] = static_cast<uint16_t>(row[p] - '0');
   e.givenLength = static_cast<uint16_t>(row.size());
-  NoKeys keys;
+  tmguess::NoKeys keys;
   const long last = static_cast<long>(row.size()) + w.count - 1;
   Result result = think(e, keys);
   for (;;) {

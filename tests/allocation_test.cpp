@@ -35,11 +35,6 @@ std::atomic<long> allocations{0};
 namespace tmguess {
 namespace {
 
-class NoKeys : public KeySource {
- public:
-  int readKey(int) override { return 0; }
-};
-
 // A game at `level` with `row` given, thought through with Space and Enter;
 // returns the allocations made while thinking.
 long allocationsWhileThinking(int level, const std::string& row, SearchCrew* crew) {

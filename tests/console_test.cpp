@@ -221,43 +221,42 @@ TEST(MemoryConsoleKeys, TokensBecomeKeyCodes) {
   MemoryConsole console("0 5 9 a y z Enter Space Esc Backspace CtrlC Y Up");
   const int expected[] = {0x0B30, 0x0635, 0x0A39, 0x1E61, 0x1579, 0x2C7A, 0x1C0D,
                           0x3920, 0x011B, 0x0E08, 0x2E03, 0x1559, 0x4800};
-  for (int key : expected) EXPECT_EQ(console.readKey(0), key);
-  EXPECT_THROW(console.readKey(0), ScriptEnded);
+  for (int key : expected) EXPECT_EQ(console.waitKey(), key);
+  EXPECT_THROW(console.waitKey(), ScriptEnded);
 }
 
 TEST(MemoryConsoleKeys, UnknownTokenIsAnErrorOnlyWhenReadAsAKey) {
   for (const char* token : {"A", "ctrlc", "10", "!", "enter", "F1"}) {
     MemoryConsole console(std::string(token) + " y");
-    EXPECT_EQ(console.readKey(1), 0);
+    EXPECT_FALSE(console.keyWaiting());
     try {
-      console.readKey(0);
+      console.waitKey();
       ADD_FAILURE() << token << " was taken as a key";
     } catch (const UnknownToken& unknown) {
       EXPECT_EQ(unknown.token, token);
     }
   }
   MemoryConsole console("Enter");
-  console.readFileName();  // a file name may be any word
-  EXPECT_STREQ(console.fileName, "Enter");
+  EXPECT_EQ(console.readFileName(), "Enter");  // a file name may be any word
 }
 
 TEST(MemoryConsoleKeys, PollSeesOnlyAWaitingCtrlCAndLeavesIt) {
   MemoryConsole console("CtrlC y CtrlC");
-  EXPECT_EQ(console.readKey(1), 1);
-  EXPECT_EQ(console.readKey(1), 1);  // still waiting
-  EXPECT_EQ(console.readKey(0), keys::ctrlC);
-  EXPECT_EQ(console.readKey(1), 0);  // y waits, but only Ctrl-C is seen
-  EXPECT_EQ(console.readKey(0), keys::y);
-  EXPECT_EQ(console.readKey(0), keys::ctrlC);
-  EXPECT_EQ(console.readKey(1), 0);  // nothing left: no wait, no error
+  EXPECT_TRUE(console.keyWaiting());
+  EXPECT_TRUE(console.keyWaiting());  // still waiting
+  EXPECT_EQ(console.waitKey(), keys::ctrlC);
+  EXPECT_FALSE(console.keyWaiting());  // y waits, but only Ctrl-C is seen
+  EXPECT_EQ(console.waitKey(), keys::y);
+  EXPECT_EQ(console.waitKey(), keys::ctrlC);
+  EXPECT_FALSE(console.keyWaiting());  // nothing left: no wait, no error
   EXPECT_THROW(console.readFileName(), ScriptEnded);
 }
 
 TEST(MemoryConsoleKeys, ScriptFromAStream) {
   std::istringstream script("  y\n\tEnter\n\n");
   MemoryConsole console(script, MemoryConsole::Options{});
-  EXPECT_EQ(console.readKey(0), keys::y);
-  EXPECT_EQ(console.readKey(0), keys::enter);
+  EXPECT_EQ(console.waitKey(), keys::y);
+  EXPECT_EQ(console.waitKey(), keys::enter);
   EXPECT_EQ(console.tokensLeft(), 0u);
 }
 
@@ -269,8 +268,7 @@ TEST(MemoryConsoleKeys, FileNameIsEchoedWholeAndKeptToItsFirst39Characters) {
   console.writeText("Name: ");
   console.foreColour = 1;  // set but not written: the echo keeps the last writeText's colours
   console.backColour = 0;
-  console.readFileName();
-  EXPECT_STREQ(console.fileName, name.substr(0, 39).c_str());
+  EXPECT_EQ(console.readFileName(), name.substr(0, 39));
   EXPECT_EQ(console.lineText(0), "Name: " + name);
   EXPECT_EQ(console.attribute(6, 0), 0x7C);
   EXPECT_EQ(console.attribute(50, 0), 0x7C);
@@ -284,11 +282,10 @@ TEST(MemoryConsoleKeys, FileNameIsEchoedWholeAndKeptToItsFirst39Characters) {
 TEST(MemoryConsoleKeys, EscAsAFileNameLeavesThePrompt) {
   MemoryConsole console("abc Esc");
   console.writeText("Name: ");
-  ASSERT_TRUE(console.readFileName());
+  EXPECT_EQ(console.readFileName(), "abc");
   console.setCursor(0, 1);
   console.writeText("Name: ");
-  EXPECT_FALSE(console.readFileName());
-  EXPECT_STREQ(console.fileName, "abc");  // the last name stays
+  EXPECT_EQ(console.readFileName(), std::nullopt);
   EXPECT_EQ(console.lineText(1), "Name:");  // no echo after the prompt
   EXPECT_EQ(console.cursorColumn(), 6);
   EXPECT_EQ(console.cursorLine(), 1);
@@ -346,16 +343,14 @@ TEST(LineEditor, TheNameIsTheFirstWordOfTheEditedLine) {
   EXPECT_EQ(editor.line().size(), LineEditor::lineLength);
 }
 
-TEST(MemoryConsoleEvents, ReportAndBeepWriteLinesToTheSink) {
+TEST(MemoryConsoleEvents, BeepWritesALineToTheSink) {
   std::ostringstream events;
   MemoryConsole console("", MemoryConsole::Options{false, &events});
-  console.report("prognosis 0 1");
   console.beep();
-  console.report("saved x");
-  EXPECT_EQ(events.str(), "prognosis 0 1\nbeep\nsaved x\n");
+  console.beep();
+  EXPECT_EQ(events.str(), "beep\nbeep\n");
 
   MemoryConsole silent;  // no sink: nothing to write to, nothing fails
-  silent.report("full");
   silent.beep();
 }
 

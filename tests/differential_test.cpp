@@ -5,7 +5,7 @@
 // row given before the first think, then a random mix of Space and Enter with
 // edits of the Row and givenLength in between, the way the command loop makes
 // them. After every think the two must agree on everything that can be seen:
-// the result, the whole Engine struct and every readKey call of the Ctrl-C poll.
+// the result, the whole Engine struct and every keyboard call of the Ctrl-C poll.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -63,7 +63,12 @@ class ScriptedKeys : public KeySource {
         ctrlCPercent_(ctrlCPercent),
         interruptAt_(plainTally.steps + stepCap) {}
 
-  int readKey(int mode) override {
+  int waitKey() override { return answer(0); }
+  bool keyWaiting() override { return answer(1) != 0; }
+
+ private:
+  // The answer to the next call, 1 or 0 for a look (mode 1), a KeyCode for a wait (mode 0).
+  int answer(int mode) {
     uint64_t r = mix(seed_ ^ (log_.size() * 0x100000001B3ull));
     bool cut = plainTally.steps >= interruptAt_;
     int result;
@@ -78,6 +83,7 @@ class ScriptedKeys : public KeySource {
     return result;
   }
 
+ public:
   const std::vector<int>& log() const { return log_; }
 
  private:
@@ -95,16 +101,20 @@ class ReplayKeys : public KeySource {
  public:
   explicit ReplayKeys(const std::vector<int>& script) : script_(script) { log_.reserve(script.size()); }
 
-  int readKey(int mode) override {
+  int waitKey() override { return answer(0); }
+  bool keyWaiting() override { return answer(1) != 0; }
+
+  const std::vector<int>& log() const { return log_; }
+
+ private:
+  // The plain engine's answer to the call of this number if it was of the same mode (1 a look, 0 a wait), else 0.
+  int answer(int mode) {
     size_t k = log_.size();
     int result = k < script_.size() && script_[k] >> 16 == mode ? script_[k] & 0xFFFF : 0;
     log_.push_back(mode << 16 | result);
     return result;
   }
 
-  const std::vector<int>& log() const { return log_; }
-
- private:
   const std::vector<int>& script_;
   std::vector<int> log_;
 };
@@ -238,7 +248,7 @@ class EnginePair {
       same = false;
     }
     if (fastKeys.log() != plainKeys.log()) {
-      ADD_FAILURE() << where << ": readKey calls differ (" << fastKeys.log().size() << " vs plain "
+      ADD_FAILURE() << where << ": keyboard calls differ (" << fastKeys.log().size() << " vs plain "
                     << plainKeys.log().size() << ")";
       same = false;
     }
@@ -440,7 +450,7 @@ TEST(Differential, RandomGamesAgreeWithThePlainEngine) {
   }
   std::printf(
       "%ld cases, %ld thinks: %ld prognoses (%ld on the long tape, %ld at position 100 or beyond), %ld interrupted, "
-      "%ld exhausted, %ld readKey calls\n",
+      "%ld exhausted, %ld keyboard calls\n",
       done, coverage.thinks, coverage.prognoses, coverage.longTapePrognoses, coverage.deepContinuations,
       coverage.interrupts, coverage.exhausted, coverage.polls);
   if (SearchCrew* crew = differentialCrew()) {

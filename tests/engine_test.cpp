@@ -19,11 +19,11 @@ class QueuedKeys : public KeySource {
  public:
   std::deque<int> waiting;
   int peeks = 0;
-  int readKey(int mode) override {
-    if (mode == 1) {
-      ++peeks;
-      return waiting.empty() ? 0 : 1;
-    }
+  bool keyWaiting() override {
+    ++peeks;
+    return !waiting.empty();
+  }
+  int waitKey() override {
     int k = waiting.front();
     waiting.pop_front();
     return k;

@@ -42,12 +42,12 @@ class SlowThinkConsole : public MemoryConsole {
     return TimeOfDay{10, hundredths / 6000, hundredths / 100 % 60, hundredths % 100 * 10};
   }
 
-  int readKey(int mode) override {
-    if (mode == 1 && asides.size() < 3 && stretched_ < 40) {
+  bool keyWaiting() override {
+    if (asides.size() < 3 && stretched_ < 40) {
       ++stretched_;
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
-    return MemoryConsole::readKey(mode);
+    return MemoryConsole::keyWaiting();
   }
 
   void writeAside(int column, int line, const char* text, uint16_t fore, uint16_t back) override {
@@ -71,7 +71,8 @@ std::string shown(int hundredths) {
 void play(MemoryConsole& console) {
   auto game = std::make_unique<Game>();
   clearGame(*game);
-  EXPECT_THROW(runGame(*game, console), ScriptEnded);
+  UnheardEvents events;
+  EXPECT_THROW(runGame(*game, console, events), ScriptEnded);
 }
 
 std::string screenOf(const MemoryConsole& console) {

@@ -14,11 +14,13 @@
 namespace tmguess::testing {
 namespace {
 
-// A console whose script types the file name (and any keys after it).
+// A console whose script types the file name (and any keys after it), and
+// the events of the dialogue.
 struct Dialogue {
   explicit Dialogue(const std::string& script) : console(script, MemoryConsole::Options{true, &events}) {}
-  std::ostringstream events;  // before the console, which writes to it
+  std::ostringstream events;  // before the console and the sink, which write to it
   MemoryConsole console;
+  PrintedEvents sink{events};
 };
 
 // Lines 1 to 24, characters and colours.
@@ -41,7 +43,7 @@ uint8_t colours(int fore, int back) { return attributeOf(static_cast<uint16_t>(f
 
 TEST(SituationDialogue, PromptsAskOnLineZero) {
   struct Case {
-    void (*command)(Game&, Console&);
+    void (*command)(Game&, Console&, GameEvents&);
     const char* prompt;
     uint8_t attribute;
   };
@@ -55,7 +57,7 @@ TEST(SituationDialogue, PromptsAskOnLineZero) {
     playGame(g, 1, "");
     const Game before = g;
     Dialogue d("");  // no name typed: the dialogue stops at the prompt
-    EXPECT_THROW(c.command(g, d.console), ScriptEnded);
+    EXPECT_THROW(c.command(g, d.console, d.sink), ScriptEnded);
     EXPECT_EQ(d.console.lineText(0) + " ", c.prompt);
     EXPECT_EQ(d.console.attribute(0, 0), c.attribute);
     EXPECT_EQ(d.console.attribute(29, 0), c.attribute);
@@ -88,7 +90,7 @@ TEST_F(SituationDialogueFiles, WriteThenReadContinuesTheGame) {
     ASSERT_EQ(g.engine.longTapeMode, std::string(s.name) == "long" ? 1 : 0);
 
     Dialogue w(typed);
-    writeSituation(g, w.console);
+    writeSituation(g, w.console, w.sink);
     EXPECT_EQ(w.events.str(), "saved " + name + "\n");
     // The echo of a name longer than the 39 kept characters may stand beyond the message.
     EXPECT_EQ(w.console.lineText(0).substr(0, 37 + name.size()), "We have successfully saved the file: " + name);
@@ -110,7 +112,7 @@ TEST_F(SituationDialogueFiles, WriteThenReadContinuesTheGame) {
     for (Game* target : {&g, &fresh}) {
       const uint16_t pollCounter = target->engine.pollCounter;
       Dialogue r(typed);
-      readSituation(*target, r.console);
+      readSituation(*target, r.console, r.sink);
       EXPECT_EQ(r.events.str(), "loaded " + name + "\n");
       EXPECT_EQ(r.console.lineText(0).substr(0, 38 + name.size()), "We have successfully loaded the file: " + name);
       Engine expectedEngine = atWrite.engine;
@@ -120,7 +122,7 @@ TEST_F(SituationDialogueFiles, WriteThenReadContinuesTheGame) {
       // A W straight after the R writes the same bytes.
       const std::string again = path("again");
       Dialogue w2(again);
-      writeSituation(*target, w2.console);
+      writeSituation(*target, w2.console, w2.sink);
       EXPECT_EQ(fileBytes(again), fileBytes(name));
 
       EXPECT_EQ(press(*target, 'S') + " " + press(*target, 'E') + " " + press(*target, 'S'), expected);
@@ -146,14 +148,14 @@ TEST_F(SituationDialogueFiles, ReadRepaintsClockRowAndMessage) {
     if (c.typedBeyond) g.display.paintedTo = e.givenLength;
     const std::string name = path("f");
     Dialogue w(name);
-    writeSituation(g, w.console);
+    writeSituation(g, w.console, w.sink);
 
     Game target;
     freshGame(target, 2);
     Dialogue r(name);
     r.console.setCursor(0, 15);
     r.console.writeText("stale text that the read clears");
-    readSituation(target, r.console);
+    readSituation(target, r.console, r.sink);
 
     EXPECT_EQ(r.console.lineText(0), "We have successfully loaded the file: " + name + std::string(66 - 38 - name.size(), ' ') +
                                          "4464h 02:03.04");
@@ -214,7 +216,7 @@ TEST_F(SituationDialogueFiles, FailuresShowTheMessageWaitForAKeyAndChangeNothing
     for (int p = 0; p <= g.engine.producedCount; ++p) paintDigit(d.console, g.engine, p, 7);
     const std::string screenBefore = screenBelowLineZero(d.console);
 
-    (c.write ? writeSituation : readSituation)(g, d.console);
+    (c.write ? writeSituation : readSituation)(g, d.console, d.sink);
     EXPECT_EQ(d.events.str(), "refused " + c.name + "\n");
     EXPECT_EQ(d.console.tokensLeft(), 0u) << "the key press after the message";
     EXPECT_EQ(d.console.lineText(0), "Something wrong with the file: " + c.name);

@@ -21,11 +21,6 @@
 
 namespace tmguess::testing {
 
-class NoKeys : public KeySource {
- public:
-  int readKey(int) override { return 0; }
-};
-
 // What showPrognosis keeps of a digit the engine hands over.
 inline void show(Game& g) {
   Engine& e = g.engine;

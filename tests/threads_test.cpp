@@ -25,10 +25,11 @@ std::string play(const std::string& script, SearchCrew* crew) {
   options.fixedClock = true;
   options.events = &out;
   MemoryConsole console(script, options);
+  PrintedEvents events(out);
   auto game = std::make_unique<Game>();
   clearGame(*game);
   try {
-    out << "status " << runGame(*game, console, crew) << '\n';
+    out << "status " << runGame(*game, console, events, crew) << '\n';
   } catch (const ScriptEnded&) {
     out << "script ended\n";
   }

@@ -28,15 +28,16 @@ int runKeys(const std::vector<std::string>& args, std::istream& script, std::ost
       return exitUsage;
     }
   }
-  options.events = &out;
+  options.events = &out;  // the console's beeps, among the events
   MemoryConsole console(script, options);
+  PrintedEvents events(out);
   SearchCrew crew(threads);
   auto game = std::make_unique<Game>();
   clearGame(*game);
 
   int status;
   try {
-    status = runGame(*game, console, &crew);
+    status = runGame(*game, console, events, &crew);
   } catch (const ScriptEnded&) {
     status = exitOk;
   } catch (const UnknownToken& bad) {

@@ -11,16 +11,6 @@
 
 namespace tmguess {
 
-namespace {
-
-// No keys ever wait: predict is never interrupted.
-class NoKeys : public KeySource {
- public:
-  int readKey(int) override { return 0; }
-};
-
-}  // namespace
-
 bool parseNumber(const std::string& text, long low, long high, long& value) {
   if (text.empty() || text.size() > 9) return false;
   long v = 0;
@@ -83,7 +73,7 @@ int runPredict(const std::vector<std::string>& words, std::ostream& out, std::os
   for (size_t p = 0; p < row.size(); ++p) e.Row[p] = static_cast<uint16_t>(row[p] - '0');
   e.givenLength = static_cast<uint16_t>(row.size());
 
-  NoKeys keys;
+  NoKeys keys;  // no key ever waits: predict is never interrupted
   SearchCrew crew(threads);
   const ThinkAids aids{&crew, nullptr};
   const long last = static_cast<long>(row.size()) + count - 1;

@@ -23,13 +23,4 @@ void Console::printText(const char* format, ...) {
   va_end(args);
 }
 
-void Console::printKeyName(const char* format, ...) {
-  foreColour = 7;
-  va_list args;
-  va_start(args, format);
-  formatAndWrite(*this, format, args);
-  va_end(args);
-  foreColour = 12;
-}
-
 }  // namespace tmguess

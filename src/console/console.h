@@ -6,7 +6,10 @@
 // in-memory screen with a scripted key queue.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "console/key_source.h"
 
@@ -24,13 +27,15 @@ struct TimeOfDay {
   int millisecond;  // 0..999
 };
 
+// The most characters of a file name that readFileName returns.
+inline constexpr std::size_t fileNameLength = 39;
+
 class Console : public KeySource {
  public:
   ~Console() override = default;
 
   uint16_t foreColour = 7;  // foreground colour of the next text output, 0..15
   uint16_t backColour = 0;  // background colour of the next output and of clearScreen, 0..15
-  char fileName[40] = {};   // last name read by readFileName: at most 39 characters, zero-terminated
 
   // Every cell becomes a blank in the current colours; cursor to (0, 0).
   virtual void clearScreen() = 0;
@@ -47,22 +52,14 @@ class Console : public KeySource {
   virtual void writeAside(int column, int line, const char* text, uint16_t fore, uint16_t back) = 0;
   // Formats (printf rules) into a 1024-byte buffer, cutting what does not fit, then writeText.
   void printText(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  // As printText in foreground 7; leaves foreColour at 12 afterwards.
-  void printKeyName(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  // Mode 0: waits for a key press and returns its KeyCode.
-  // Mode 1: 1 when a key press is waiting (it stays waiting), else 0; never waits.
-  int readKey(int mode) override = 0;
-  // Reads an echoed, editable line and keeps its first word in fileName (cut
-  // to 39 characters); true then. False when Esc or Ctrl-C left the prompt:
-  // fileName is unchanged and the echo is taken back.
-  virtual bool readFileName() = 0;
+  // Reads an echoed, editable line and returns its first word, cut to
+  // fileNameLength characters. Nothing when Esc or Ctrl-C left the prompt:
+  // the echo is then taken back.
+  virtual std::optional<std::string> readFileName() = 0;
   // Sounds the 366 Hz, 250 ms tone and returns once it has ended.
   virtual void beep() = 0;
   // The local time of day.
   virtual TimeOfDay timeOfDay() = 0;
-  // Notes one game event ("prognosis 0 0", "saved NAME", ...) for a headless
-  // driver that reports them; a terminal has no use for it.
-  virtual void report(const char* event) { (void)event; }
 };
 
 }  // namespace tmguess

@@ -9,9 +9,18 @@ namespace tmguess {
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // Mode 0: waits for a key press and returns its KeyCode.
-  // Mode 1: 1 when a key press is waiting (it stays waiting), else 0; never waits.
-  virtual int readKey(int mode) = 0;
+  // Waits for a key press and returns its KeyCode (console/key_codes.h).
+  virtual int waitKey() = 0;
+  // Whether a key press is waiting; it stays waiting. Never waits.
+  virtual bool keyWaiting() = 0;
+};
+
+// A keyboard nobody types on: no key is ever waiting. For thinks made
+// headless, whose polls find nothing.
+class NoKeys final : public KeySource {
+ public:
+  int waitKey() override { return 0; }
+  bool keyWaiting() override { return false; }
 };
 
 }  // namespace tmguess

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/console.h"
+
 namespace tmguess {
 
 // Where an entry stands after a key press.
@@ -18,7 +20,7 @@ enum class LineStep {
 class LineEditor {
  public:
   // Longest name kept, and longest line taken (blanks and the rest included).
-  static constexpr size_t nameLength = 39;
+  static constexpr size_t nameLength = fileNameLength;
   static constexpr size_t lineLength = 79;
 
   // Printable characters and blanks are added (a character that would make

@@ -58,31 +58,25 @@ std::string MemoryConsole::takeToken() {
   return token;
 }
 
-int MemoryConsole::readKey(int mode) {
-  if (mode == 1) return !tokens_.empty() && tokens_.front() == "CtrlC" ? 1 : 0;
+bool MemoryConsole::keyWaiting() { return !tokens_.empty() && tokens_.front() == "CtrlC"; }
+
+int MemoryConsole::waitKey() {
   std::string token = takeToken();
   uint16_t key = keyCodeOfToken(token);
   if (key == 0) throw UnknownToken{token};
   return key;
 }
 
-bool MemoryConsole::readFileName() {
+std::optional<std::string> MemoryConsole::readFileName() {
   std::string name = takeToken();
-  if (name == "Esc") return false;
+  if (name == "Esc") return std::nullopt;
   screen_.write(name.c_str(), textAttribute_);
   screen_.write("\n", textAttribute_);
-  size_t kept = std::min(name.size(), sizeof fileName - 1);
-  std::memcpy(fileName, name.data(), kept);
-  fileName[kept] = '\0';
-  return true;
+  return name.substr(0, fileNameLength);
 }
 
 void MemoryConsole::beep() {
   if (options_.events != nullptr) *options_.events << "beep\n";
-}
-
-void MemoryConsole::report(const char* event) {
-  if (options_.events != nullptr) *options_.events << event << '\n';
 }
 
 TimeOfDay MemoryConsole::timeOfDay() {

@@ -29,7 +29,7 @@ class MemoryConsole : public Console {
  public:
   struct Options {
     bool fixedClock = false;         // every timeOfDay is 0:00:00.000
-    std::ostream* events = nullptr;  // where report and beep write their lines; may be null
+    std::ostream* events = nullptr;  // where beep writes its line; may be null
   };
 
   // The script is split into whitespace-separated tokens, one key press
@@ -42,21 +42,20 @@ class MemoryConsole : public Console {
   void setCursor(int column, int line) override;
   void writeText(const char* text) override;
   void writeAside(int column, int line, const char* text, uint16_t fore, uint16_t back) override;
-  // Mode 0 takes the next token as a key (ScriptEnded when none is left,
-  // UnknownToken when it names no key); mode 1 is 1 only when the next
-  // token is CtrlC, which it leaves in place.
-  int readKey(int mode) override;
+  // Takes the next token as a key (ScriptEnded when none is left,
+  // UnknownToken when it names no key).
+  int waitKey() override;
+  // True only when the next token is CtrlC, which stays in place.
+  bool keyWaiting() override;
   // Takes the next token as the typed name whatever it says, echoes it whole
   // at the cursor in the attribute of the last writeText, keeps its first 39
-  // characters in fileName and moves to column 0 of the next line. The token
-  // Esc stands for Esc pressed at the prompt: nothing is echoed or kept, and
-  // the result is false.
-  bool readFileName() override;
+  // characters as the name and moves to column 0 of the next line. The token
+  // Esc stands for Esc pressed at the prompt: nothing is echoed, and no name
+  // is returned.
+  std::optional<std::string> readFileName() override;
   // Writes "beep" to the event sink; makes no sound and does not wait.
   void beep() override;
   TimeOfDay timeOfDay() override;
-  // Writes the event as one line to the event sink.
-  void report(const char* event) override;
 
   char character(int column, int line) const { return screen_.cell(column, line).character; }
   uint8_t attribute(int column, int line) const { return screen_.cell(column, line).attribute; }

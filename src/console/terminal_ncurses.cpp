@@ -252,11 +252,12 @@ class NcursesConsole final : public Console {
     show();
   }
 
-  int readKey(int mode) override {
-    if (mode == 1) {
-      if (pendingKey_ == 0) pendingKey_ = nextKey(false);
-      return pendingKey_ != 0 ? 1 : 0;
-    }
+  bool keyWaiting() override {
+    if (pendingKey_ == 0) pendingKey_ = nextKey(false);
+    return pendingKey_ != 0;
+  }
+
+  int waitKey() override {
     show();
     if (pendingKey_ != 0) {
       int key = pendingKey_;
@@ -266,7 +267,7 @@ class NcursesConsole final : public Console {
     return nextKey(true);
   }
 
-  bool readFileName() override;
+  std::optional<std::string> readFileName() override;
 
   void beep() override {
     show();
@@ -293,7 +294,7 @@ class NcursesConsole final : public Console {
 
   ScreenBuffer screen_;
   uint8_t textAttribute_ = 0x07;  // attribute of the last writeText, used for the echo
-  int pendingKey_ = 0;            // a key press readKey(1) has seen, 0 for none
+  int pendingKey_ = 0;            // a key press keyWaiting() has seen, 0 for none
   bool tooSmall_ = false;
   bool cursorShown_ = false;
   ColourMode colourMode_ = ColourMode::none;
@@ -466,7 +467,7 @@ void NcursesConsole::resizeToTerminal() {
 // again what it showed before. Enter delivers the line's first word, and the
 // echo is cut back to exactly that word; Esc or Ctrl-C takes the whole echo
 // back and puts the cursor where the entry began.
-bool NcursesConsole::readFileName() {
+std::optional<std::string> NcursesConsole::readFileName() {
   show();
   const int startColumn = screen_.column();
   const int startLine = screen_.line();
@@ -491,7 +492,7 @@ bool NcursesConsole::readFileName() {
     show();
   };
   for (;;) {
-    // A key readKey(1) saw and nobody took is the first key of the entry.
+    // A key keyWaiting() saw and nobody took is the first key of the entry.
     const int key = pendingKey_ != 0 ? pendingKey_ : nextKey(true);
     pendingKey_ = 0;
     switch (editor.press(static_cast<uint16_t>(key))) {
@@ -502,15 +503,13 @@ bool NcursesConsole::readFileName() {
         echo("");
         screen_.setCursor(startColumn, startLine);
         show();
-        return false;
+        return std::nullopt;
       case LineStep::delivered: {
         const std::string name = editor.name();
         echo(editor.line().substr(0, editor.line().find(name) + name.size()));
         screen_.write("\n", textAttribute_);
-        std::memcpy(fileName, name.data(), name.size());
-        fileName[name.size()] = '\0';
         show();
-        return true;
+        return name;
       }
     }
   }

@@ -166,17 +166,20 @@ class WindowsConsole final : public Console {
     FillConsoleOutputAttribute(session.output, attributeOf(fore, back), length, at, &done);
   }
 
-  int readKey(int mode) override {
+  // Drops what lies ahead of the first key press, never waits.
+  bool keyWaiting() override {
     INPUT_RECORD record;
     DWORD count = 0;
-    if (mode == 1) {
-      // Drops what lies ahead of the first key press, never waits.
-      for (;;) {
-        if (!PeekConsoleInputA(session.input, &record, 1, &count) || count == 0) return 0;
-        if (isKeyPress(record)) return 1;
-        if (!ReadConsoleInputA(session.input, &record, 1, &count) || count == 0) return 0;
-      }
+    for (;;) {
+      if (!PeekConsoleInputA(session.input, &record, 1, &count) || count == 0) return false;
+      if (isKeyPress(record)) return true;
+      if (!ReadConsoleInputA(session.input, &record, 1, &count) || count == 0) return false;
     }
+  }
+
+  int waitKey() override {
+    INPUT_RECORD record;
+    DWORD count = 0;
     for (;;) {
       if (!ReadConsoleInputA(session.input, &record, 1, &count) || count == 0) {
         Sleep(1);  // no busy spin should the console stop answering
@@ -192,9 +195,9 @@ class WindowsConsole final : public Console {
   // Enter delivers the line's first word, and the echo is cut back to exactly
   // that word before the cursor goes to the start of the next line; Esc or
   // Ctrl-C takes the whole echo back and leaves the cursor where it was.
-  bool readFileName() override {
+  std::optional<std::string> readFileName() override {
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!GetConsoleScreenBufferInfo(session.output, &info)) return false;
+    if (!GetConsoleScreenBufferInfo(session.output, &info)) return std::nullopt;
     const int width = info.dwSize.X;
     const int cells = width * info.dwSize.Y;
     const int start = info.dwCursorPosition.Y * width + info.dwCursorPosition.X;
@@ -224,21 +227,19 @@ class WindowsConsole final : public Console {
       SetConsoleCursorPosition(session.output, cellAt(std::min(start + static_cast<int>(shown), cells - 1)));
     };
     for (;;) {
-      switch (editor.press(static_cast<uint16_t>(readKey(0)))) {
+      switch (editor.press(static_cast<uint16_t>(waitKey()))) {
         case LineStep::editing:
           echo(editor.line());
           continue;
         case LineStep::cancelled:
           echo("");
-          return false;
+          return std::nullopt;
         case LineStep::delivered: {
           const std::string name = editor.name();
           echo(editor.line().substr(0, editor.line().find(name) + name.size()));
           DWORD written = 0;
           WriteConsoleA(session.output, "\n", 1, &written, nullptr);
-          std::memcpy(fileName, name.data(), name.size());
-          fileName[name.size()] = '\0';
-          return true;
+          return name;
         }
       }
     }

@@ -53,9 +53,9 @@ void showThinking(Game& game, Console& console) {
 
 }  // namespace
 
-Next commandLoop(Game& game, Console& console) {
+Next commandLoop(Game& game, Console& console, GameEvents& events) {
   for (;;) {
-    int key = console.readKey(0);
+    int key = console.waitKey();
     switch (key) {
       case keys::y:
       case keys::n:
@@ -82,10 +82,10 @@ Next commandLoop(Game& game, Console& console) {
         hideMachine(console);
         break;
       case keys::w:
-        writeSituation(game, console);
+        writeSituation(game, console, events);
         break;
       case keys::r:
-        readSituation(game, console);
+        readSituation(game, console, events);
         break;
       default:
         break;

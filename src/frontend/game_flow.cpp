@@ -11,31 +11,31 @@ namespace tmguess {
 namespace {
 
 // Hands a finished think to the screen.
-Next afterThinking(Game& game, Console& console, ThinkResult result) {
+Next afterThinking(Game& game, Console& console, GameEvents& events, ThinkResult result) {
   switch (result) {
     case ThinkResult::prognosis:
-      return showPrognosis(game, console, false);
+      return showPrognosis(game, console, events, false);
     case ThinkResult::interrupted:
-      return showPrognosis(game, console, true);
+      return showPrognosis(game, console, events, true);
     case ThinkResult::exhausted:
       break;
   }
-  return showExhausted(game, console);
+  return showExhausted(game, console, events);
 }
 
 // A level was accepted: a fresh game and its first think.
-Next startGame(Game& game, Console& console, int level, const ThinkAids& aids) {
+Next startGame(Game& game, Console& console, GameEvents& events, int level, const ThinkAids& aids) {
   game.engine.stateLimit = static_cast<uint16_t>(2 * level);
   console.clearScreen();
   newGame(game.engine);
   zeroClock(game.clock);
   startThinking(game.clock, console);
-  return afterThinking(game, console, think(game.engine, console, aids));
+  return afterThinking(game, console, events, think(game.engine, console, aids));
 }
 
 }  // namespace
 
-int runGame(Game& game, Console& console, SearchCrew* crew) {
+int runGame(Game& game, Console& console, GameEvents& events, SearchCrew* crew) {
   // Every think shows its running clock.
   RunningClock runningClock(game.clock, console);
   const ThinkAids aids{.crew = crew, .observer = &runningClock};
@@ -48,18 +48,18 @@ int runGame(Game& game, Console& console, SearchCrew* crew) {
         break;
       case Next::difficulty: {
         int level = askDifficulty(console);
-        next = level == 0 ? Next::exit : startGame(game, console, level, aids);
+        next = level == 0 ? Next::exit : startGame(game, console, events, level, aids);
         break;
       }
       case Next::commandLoop:
-        next = commandLoop(game, console);
+        next = commandLoop(game, console, events);
         break;
       case Next::nextDigit:
         startThinking(game.clock, console);
-        next = afterThinking(game, console, nextDigit(game.engine, console, aids));
+        next = afterThinking(game, console, events, nextDigit(game.engine, console, aids));
         break;
       case Next::reject:
-        next = afterThinking(game, console, rejectPrognosis(game.engine, console, aids));
+        next = afterThinking(game, console, events, rejectPrognosis(game.engine, console, aids));
         break;
       case Next::exit:
         return 1;

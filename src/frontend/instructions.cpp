@@ -69,7 +69,7 @@ int askDifficulty(Console& console) {
   int value = 0;
   console.setCursor(entry, line);
   for (;;) {
-    int key = console.readKey(0);
+    int key = console.waitKey();
     int d = keys::digitOf(key);
     if (digits == 0) {
       if (d < 0) continue;

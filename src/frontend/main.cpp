@@ -31,7 +31,8 @@ int main(int argc, char**) {
   }
   static tmguess::Game game;
   tmguess::clearGame(game);
-  int status = tmguess::runGame(game, *console, &crew);
+  tmguess::UnheardEvents events;  // the screen shows everything a player needs
+  int status = tmguess::runGame(game, *console, events, &crew);
   console.reset();
   tmguess::leaveProgram(status);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/console.h"
+#include "frontend/game_events.h"
 #include "search/search_crew.h"
 #include "game/game.h"
 
@@ -20,16 +21,17 @@ enum class Next {
 
 // Shows the digit just produced (readBit at producedCount); returns commandLoop,
 // or difficulty when the Row is full.
-Next showPrognosis(Game& game, Console& console, bool interrupted);
+Next showPrognosis(Game& game, Console& console, GameEvents& events, bool interrupted);
 
 // The failure message of an exhausted search; returns difficulty.
-Next showExhausted(Game& game, Console& console);
+Next showExhausted(Game& game, Console& console, GameEvents& events);
 
 // Reads and carries out commands until one leaves the loop; returns where to go.
-Next commandLoop(Game& game, Console& console);
+Next commandLoop(Game& game, Console& console, GameEvents& events);
 
 // The whole program from its start; returns the exit status (1 after level 0).
-// Thinks use the crew's threads, or this thread alone when it is null.
-int runGame(Game& game, Console& console, SearchCrew* crew = nullptr);
+// Events go to `events`; thinks use the crew's threads, or this thread alone
+// when it is null.
+int runGame(Game& game, Console& console, GameEvents& events, SearchCrew* crew = nullptr);
 
 }  // namespace tmguess

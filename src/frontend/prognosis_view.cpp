@@ -20,13 +20,13 @@ void blankRowCells(Console& console, int from, int to) {
 
 }  // namespace
 
-Next showPrognosis(Game& game, Console& console, bool interrupted) {
+Next showPrognosis(Game& game, Console& console, GameEvents& events, bool interrupted) {
   Engine& e = game.engine;
   RowDisplay& d = game.display;
   char event[48];
   std::snprintf(event, sizeof event, "%s %u %u", interrupted ? "interrupted" : "prognosis", e.producedCount,
                 e.readBit);
-  console.report(event);
+  events.happened(event);
 
   d.lastKey = interrupted ? role::interruptedTailBack : 0;
   updateClock(game.clock, console);
@@ -44,7 +44,7 @@ Next showPrognosis(Game& game, Console& console, bool interrupted) {
     useColours(console, role::plain);
     console.setCursor(0, place::rowEndLine);
     console.writeText("and so on...");
-    console.report("full");
+    events.happened("full");
     return Next::difficulty;
   }
   e.Row[e.producedCount] = e.readBit;
@@ -52,11 +52,11 @@ Next showPrognosis(Game& game, Console& console, bool interrupted) {
   return Next::commandLoop;
 }
 
-Next showExhausted(Game& game, Console& console) {
+Next showExhausted(Game& game, Console& console, GameEvents& events) {
   int level = game.engine.stateLimit / 2;
   char event[32];
   std::snprintf(event, sizeof event, "exhausted %d", level);
-  console.report(event);
+  events.happened(event);
   console.setCursor(0, place::statusLine);
   console.printText("I am sorry - you need a level of difficulty bigger than %d.", level);
   updateClock(game.clock, console);

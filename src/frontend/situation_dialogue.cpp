@@ -2,6 +2,8 @@
 #include "frontend/situation_dialogue.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "frontend/clock_view.h"
 #include "frontend/row_view.h"
@@ -13,48 +15,52 @@ namespace tmguess {
 
 namespace {
 
-// "saved NAME", "loaded NAME" or "refused NAME" for a headless driver.
-void reportEvent(Console& console, const char* outcome) {
+// "saved NAME", "loaded NAME" or "refused NAME".
+void tellOutcome(GameEvents& events, const char* outcome, const char* name) {
   char event[64];
-  std::snprintf(event, sizeof event, "%s %s", outcome, console.fileName);
-  console.report(event);
+  std::snprintf(event, sizeof event, "%s %s", outcome, name);
+  events.happened(event);
 }
 
-// Asks on line 0 for a file name, in the prompt's colours. False when the
-// user left the prompt with Esc or Ctrl-C: line 0 up to the clock is then
-// blanked in role::plain, the colours stay so and the cursor is at (0, 0).
-bool askFileName(Console& console, const char* prompt, Colours colours) {
+// Asks on line 0 for a file name, in the prompt's colours, and keeps it in
+// game.fileName. False when the user left the prompt with Esc or Ctrl-C:
+// line 0 up to the clock is then blanked in role::plain, the colours stay
+// so and the cursor is at (0, 0).
+bool askFileName(Game& game, Console& console, GameEvents& events, const char* prompt, Colours colours) {
   console.setCursor(0, place::messageLine);
   useColours(console, colours);
   console.printText("%s", prompt);
-  if (console.readFileName()) return true;
+  if (const std::optional<std::string> name = console.readFileName()) {
+    std::snprintf(game.fileName, sizeof game.fileName, "%s", name->c_str());
+    return true;
+  }
   console.setCursor(0, place::messageLine);
   useColours(console, role::plain);
   console.printText("%*s", place::clockColumn, "");
   console.setCursor(0, place::messageLine);
-  console.report("cancelled");
+  events.happened("cancelled");
   return false;
 }
 
 // The one report of a file trouble: the message with the name, then a key
 // press that is not interpreted. Leaves the colours at role::failureName.
-void fileFailure(Console& console) {
+void fileFailure(const Game& game, Console& console, GameEvents& events) {
   console.setCursor(0, place::messageLine);
   useColours(console, role::failureMessage);
   console.printText("Something wrong with the file: ");
   useColours(console, role::failureName);
-  console.printText("%s", console.fileName);
-  reportEvent(console, "refused");
-  console.readKey(0);
+  console.printText("%s", game.fileName);
+  tellOutcome(events, "refused", game.fileName);
+  console.waitKey();
 }
 
-void success(Console& console, const char* message, const char* event) {
+void success(const Game& game, Console& console, GameEvents& events, const char* message, const char* event) {
   console.setCursor(0, place::messageLine);
   useColours(console, role::successMessage);
   console.printText("%s", message);
   useColours(console, role::successName);
-  console.printText("%s", console.fileName);
-  reportEvent(console, event);
+  console.printText("%s", game.fileName);
+  tellOutcome(events, event, game.fileName);
 }
 
 // Clock, given digits and prognosis digits of a game just read.
@@ -70,27 +76,27 @@ void repaint(const Game& game, Console& console) {
 
 }  // namespace
 
-void writeSituation(Game& game, Console& console) {
-  if (!askFileName(console, "Give me the name for writing: ", role::writePrompt)) return;
+void writeSituation(Game& game, Console& console, GameEvents& events) {
+  if (!askFileName(game, console, events, "Give me the name for writing: ", role::writePrompt)) return;
   SituationRecord record;
   packSituation(game, record);
-  if (!writeRecordFile(console.fileName, record)) {
-    fileFailure(console);
+  if (!writeRecordFile(game.fileName, record)) {
+    fileFailure(game, console, events);
     return;
   }
-  success(console, "We have successfully saved the file: ", "saved");
+  success(game, console, events, "We have successfully saved the file: ", "saved");
 }
 
-void readSituation(Game& game, Console& console) {
-  if (!askFileName(console, "Give me the name for reading: ", role::readPrompt)) return;
+void readSituation(Game& game, Console& console, GameEvents& events) {
+  if (!askFileName(game, console, events, "Give me the name for reading: ", role::readPrompt)) return;
   SituationRecord record;
-  if (!readRecordFile(console.fileName, record) || !restoreSituation(record, game)) {
-    fileFailure(console);
+  if (!readRecordFile(game.fileName, record) || !restoreSituation(record, game)) {
+    fileFailure(game, console, events);
     console.setCursor(0, place::messageLine);
     return;
   }
   repaint(game, console);
-  success(console, "We have successfully loaded the file: ", "loaded");
+  success(game, console, events, "We have successfully loaded the file: ", "loaded");
 }
 
 }  // namespace tmguess

@@ -6,6 +6,7 @@ void clearGame(Game& game) {
   clearEngine(game.engine);
   game.clock = {};
   game.display = {};
+  game.fileName[0] = '\0';
 }
 
 }  // namespace tmguess

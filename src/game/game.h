@@ -20,6 +20,7 @@ struct Game {
   Engine engine;       // machine, tape, search and the Row
   Clock clock;         // thinking time
   RowDisplay display;  // row display counters
+  char fileName[40];   // the last name typed at a file prompt: at most 39 characters, zero-terminated
 };
 
 // Puts a Game in its state at program start.

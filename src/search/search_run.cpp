@@ -92,7 +92,7 @@ ringPhase:
           ++pollBlocks_;
           continue;
         }
-        if (keys->readKey(1) && keys->readKey(0) == keys::ctrlC) {
+        if (keys->keyWaiting() && keys->waitKey() == keys::ctrlC) {
           // The given beginning is cut to what the run has matched; the
           // run goes no further in this think.
           givenLength_ = ring_.run.produced;
@@ -239,7 +239,7 @@ bool SearchRun::split(Engine& part, PartEnd& partEnd, uint32_t mostRuns) {
 int64_t makePolls(KeySource& keys, uint16_t pollCounter, uint64_t count) {
   int64_t made = 0;
   for (uint64_t j = static_cast<uint16_t>(0u - pollCounter) & 2047u; j < count; j += 2048, ++made)
-    if (keys.readKey(1) && keys.readKey(0) == keys::ctrlC) return made;
+    if (keys.keyWaiting() && keys.waitKey() == keys::ctrlC) return made;
   return -1;
 }
 

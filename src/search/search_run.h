@@ -116,11 +116,11 @@ int64_t makePolls(KeySource& keys, uint16_t pollCounter, uint64_t count);
 class PollReplay : public KeySource {
  public:
   explicit PollReplay(uint64_t pollsBefore) : pollsBefore_(pollsBefore) {}
-  int readKey(int mode) override {
-    if (mode == 0) return keys::ctrlC;
-    if (pollsBefore_ == 0) return 1;
+  int waitKey() override { return keys::ctrlC; }
+  bool keyWaiting() override {
+    if (pollsBefore_ == 0) return true;
     --pollsBefore_;
-    return 0;
+    return false;
   }
 
  private:

@@ -7,11 +7,12 @@
 // and echo (over what earlier entries left there); line 23 the name read,
 // the poll result or "beeped"; line 24 "line 24".
 // Keys: f reads a file name; b beeps; p waits 300 ms, then polls twice with
-// readKey(1) and shows the results; q ends normally; x leaves with status 1
+// keyWaiting() and shows the results; q ends normally; x leaves with status 1
 // through leaveProgram; e lets an exception escape main. Every other key is
 // only reported.
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -50,7 +51,7 @@ int main() {
   writeAt(*console, 0, 2, 7, 0, "ready");
   for (int count = 1;; ++count) {
     console->setCursor(0, 19);
-    int key = console->readKey(0);
+    int key = console->waitKey();
     char text[40];
     std::snprintf(text, sizeof text, "key #%d 0x%04x ", count, key);
     writeAt(*console, 0, 20, 7, 0, text);
@@ -58,8 +59,8 @@ int main() {
       case 'f':
         writeAt(*console, 0, 23, 7, 0, "                                                            ");
         writeAt(*console, 0, 22, 12, 7, "name: ");
-        if (console->readFileName()) {
-          writeAt(*console, 0, 23, 7, 0, (std::string("file [") + console->fileName + "]").c_str());
+        if (const std::optional<std::string> name = console->readFileName()) {
+          writeAt(*console, 0, 23, 7, 0, ("file [" + *name + "]").c_str());
         } else {
           writeAt(*console, 0, 23, 7, 0, "cancelled");
         }
@@ -70,8 +71,8 @@ int main() {
         break;
       case 'p': {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        int waiting = console->readKey(1);
-        int again = console->readKey(1);
+        int waiting = console->keyWaiting();
+        int again = console->keyWaiting();
         std::snprintf(text, sizeof text, "poll %d %d", waiting, again);
         writeAt(*console, 0, 23, 7, 0, text);
         break;

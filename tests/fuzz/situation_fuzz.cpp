@@ -15,11 +15,6 @@ using namespace tmguess;
 
 namespace {
 
-class NoKeys : public KeySource {
- public:
-  int readKey(int) override { return 0; }
-};
-
 void require(bool ok, const char* what) {
   if (!ok) {
     std::fprintf(stderr, "situation_fuzz: %s\n", what);

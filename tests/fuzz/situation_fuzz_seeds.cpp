@@ -11,11 +11,6 @@ using namespace tmguess;
 
 namespace {
 
-class NoKeys : public KeySource {
- public:
-  int readKey(int) override { return 0; }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -251,7 +251,7 @@ TEST_F(WindowsTerminal, KeyPressesGiveScanCodeAndCharacterAndOthersAreDropped) {
   });
   const int expected[] = {keys::y, keys::shiftY, keys::ctrlC, keys::up, keys::enter, 0x4F31, keys::enter, 0x2882,
                           keys::space, keys::space};
-  for (int key : expected) EXPECT_EQ(console_->readKey(0), key);
+  for (int key : expected) EXPECT_EQ(console_->waitKey(), key);
   EXPECT_EQ(waitingRecords(), 0u);
 }
 
@@ -261,7 +261,7 @@ TEST_F(WindowsTerminal, PollDropsWhatLiesAheadOfAKeyPressAndLeavesThePress) {
     std::vector<INPUT_RECORD> records;
     int poll;
     DWORD left;     // records still queued after the poll
-    int nextKey;    // what readKey(0) then returns, when the poll saw a press
+    int nextKey;    // what waitKey() then returns, when the poll saw a press
   };
   const Case cases[] = {
       {"empty queue", {}, 0, 0, 0},
@@ -273,11 +273,11 @@ TEST_F(WindowsTerminal, PollDropsWhatLiesAheadOfAKeyPressAndLeavesThePress) {
   for (const Case& c : cases) {
     FlushConsoleInputBuffer(consoleInput);
     if (!c.records.empty()) queue(c.records);
-    EXPECT_EQ(console_->readKey(1), c.poll) << c.name;
-    EXPECT_EQ(console_->readKey(1), c.poll) << c.name << ", polled again";
+    EXPECT_EQ(console_->keyWaiting(), c.poll) << c.name;
+    EXPECT_EQ(console_->keyWaiting(), c.poll) << c.name << ", polled again";
     EXPECT_EQ(waitingRecords(), c.left) << c.name;
     if (c.poll == 1) {
-      EXPECT_EQ(console_->readKey(0), c.nextKey) << c.name;
+      EXPECT_EQ(console_->waitKey(), c.nextKey) << c.name;
     }
   }
 }
@@ -366,8 +366,7 @@ TEST_F(WindowsTerminal, FileNameIsTheFirstWordOfAnEchoedLineCutTo39Characters) {
     console_->setCursor(0, 0);
     console_->writeText("Give me the name: ");
     queue(typing(c.typed));
-    EXPECT_TRUE(console_->readFileName());
-    EXPECT_EQ(std::string(console_->fileName), c.name);
+    EXPECT_EQ(console_->readFileName(), c.name);
     EXPECT_EQ(consoleState().mode, keyMode) << "key mode throughout";
   }
   // The echo stands after the prompt in the prompt's colours.
@@ -381,15 +380,14 @@ TEST_F(WindowsTerminal, FileNameEchoShowsTheNameAndEscOrCtrlCTakeItBack) {
   console_->setCursor(0, 1);
   console_->writeText("name: ");
   queue(typing("abcdef\r"));
-  ASSERT_TRUE(console_->readFileName());
+  ASSERT_TRUE(console_->readFileName().has_value());
 
   // Once delivered, the echo is exactly the name: the rest of the line shows
   // what was underneath again.
   console_->setCursor(0, 1);
   console_->writeText("name: ");
   queue(typing(" xy 12\r"));
-  ASSERT_TRUE(console_->readFileName());
-  EXPECT_STREQ(console_->fileName, "xy");
+  EXPECT_EQ(console_->readFileName(), "xy");
   EXPECT_EQ(textAt(0, 1, 12), "name:  xydef");
 
   for (const char* leave : {"\x1b", "\x03"}) {
@@ -397,8 +395,7 @@ TEST_F(WindowsTerminal, FileNameEchoShowsTheNameAndEscOrCtrlCTakeItBack) {
     console_->setCursor(0, 1);
     console_->writeText("name: ");
     queue(typing(std::string("qrstuvw") + leave));
-    EXPECT_FALSE(console_->readFileName());
-    EXPECT_STREQ(console_->fileName, "xy");  // the last name stays
+    EXPECT_EQ(console_->readFileName(), std::nullopt);
     EXPECT_EQ(textAt(0, 1, 12), "name:  xydef");
     EXPECT_EQ(cellAt(9, 1).attribute, 0x70);
   }
@@ -490,8 +487,8 @@ int childMain(const std::string& way) {
   if (way == "leave") leaveProgram(1);
   if (way == "exit") std::exit(5);
   if (way == "throw") throw std::runtime_error("uncaught");
-  if (way == "filename") return console->readFileName() ? 101 : 104;
-  if (way == "waitkey") return console->readKey(0);
+  if (way == "filename") return console->readFileName().has_value() ? 101 : 104;
+  if (way == "waitkey") return console->waitKey();
   return 102;
 }
 
