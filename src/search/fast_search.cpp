@@ -5,6 +5,7 @@
 
 #include <bit>
 
+#include "engine/engine_ranges.h"
 #include "packed/expected_digits.h"
 #include "packed/packed_table.h"
 #include "packed/ring_word.h"
@@ -13,10 +14,6 @@
 namespace tmguess {
 
 namespace {
-
-constexpr uint16_t spanCeiling = 1280;  // no span of a game's run goes beyond the long tape
-
-bool singleBit(uint16_t mask) { return std::has_single_bit(mask); }
 
 // Whether a ring, from the head's word with the head on bit `bitInWord`,
 // fits its span counters (ring_word.h).
@@ -28,20 +25,10 @@ bool ringFits(uint16_t headWord, uint16_t otherWord, uint32_t bitInWord, uint32_
 }  // namespace
 
 bool fastSearchFits(const Engine& e, SearchStart start) {
-  constexpr int highestState = tableSize - 2;  // so that a state plus a symbol indexes the table
   // The states of a level, and none beyond: entries are defined only for
   // them, also by the search itself (the way-out analysis relies on it).
+  if (!withinGameRanges(e)) return false;
   const int stateLimit = e.stateLimit;
-  if (stateLimit < 2 || stateLimit > highestState || stateLimit % 2 != 0) return false;
-  if (e.topState > stateLimit || e.currentState > highestState) return false;
-  for (int i = 0; i < tableSize; ++i) {
-    if (e.action[i] > undefinedAction) return false;
-    if (e.action[i] != undefinedAction &&
-        (i >= stateLimit + 2 || e.nextState[i] > stateLimit || e.nextState[i] % 2 != 0))
-      return false;
-  }
-  if (!singleBit(e.headMask) || e.headWord >= tapeWords) return false;
-  if (e.spanR > spanCeiling || e.spanL > spanCeiling) return false;
   // A ring step needs the head on the ring, in the ring phase, with counters
   // that say where the ring's 1s lie, as a game's always do.
   if (start == SearchStart::ringStep &&
@@ -49,20 +36,14 @@ bool fastSearchFits(const Engine& e, SearchStart start) {
        !ringFits(e.Tape[e.headWord], e.Tape[1 - e.headWord], static_cast<uint32_t>(std::countr_zero(e.headMask)),
                  e.spanR, e.spanL)))
     return false;
-  if (e.givenLength > rowLength || e.producedCount > rowLength) return false;
-  if (e.choiceTop % frameWords != 0 || e.choiceTop > choiceStackWords) return false;
   for (int top = 0; top < e.choiceTop; top += frameWords) {
     const uint16_t* f = e.ChoiceStack + top;
-    uint16_t frameTop = f[frameTopState];
-    uint16_t i = f[frameEntryIndex];
-    if (frameTop > stateLimit || frameTop % 2 != 0 || i >= stateLimit + 2) return false;
-    if (!singleBit(f[frameHeadMask]) ||
-        !ringFits(f[frameHeadTapeWord], f[frameOtherTapeWord], static_cast<uint32_t>(std::countr_zero(f[frameHeadMask])),
+    const uint16_t frameTop = f[frameTopState];
+    const uint16_t i = f[frameEntryIndex];
+    if (!ringFits(f[frameHeadTapeWord], f[frameOtherTapeWord], static_cast<uint32_t>(std::countr_zero(f[frameHeadMask])),
                   f[frameSpanR], f[frameSpanL]))
       return false;
-    if (f[frameProducedCount] > rowLength) return false;
-    // The frame's entry is defined, at one of the frame's own alternatives.
-    if (e.action[i] == undefinedAction) return false;
+    // The frame's entry is at one of the frame's own alternatives.
     if (2u * e.nextState[i] + e.action[i] > Alternatives(frameTop, stateLimit).last) return false;
   }
   return true;

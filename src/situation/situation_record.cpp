@@ -2,17 +2,14 @@
 // before a game takes it over.
 #include "situation/situation_record.h"
 
+#include "engine/engine_ranges.h"
 #include "engine/steps.h"
 
 namespace tmguess {
 
 namespace {
 
-constexpr uint16_t highestStateLimit = 34;  // level 17
 constexpr uint16_t highestPrognosis = rowLength - 1;
-
-bool singleBit(uint16_t m) { return m != 0 && (m & (m - 1)) == 0; }
-bool isStoredState(uint16_t s, uint16_t stateLimit) { return s % 2 == 0 && s <= stateLimit; }
 
 // Copies every field the record carries into game; nothing else changes.
 void unpack(const SituationRecord& r, Game& game) {
@@ -45,39 +42,26 @@ void unpack(const SituationRecord& r, Game& game) {
   t.hundredths = recordWord(r, recHundredths);
 }
 
-// Every value in the range the engine, the row and the clock keep it in.
+// Every value in the range the engine, the row and the clock keep it in at
+// a prognosis.
 bool valuesInRange(const Game& game) {
   const Engine& e = game.engine;
+  if (!withinGameRanges(e)) return false;
   const uint16_t limit = e.stateLimit;
-  if (limit < 2 || limit > highestStateLimit || limit % 2 != 0) return false;
-  if (e.topState < 2 || !isStoredState(e.topState, limit)) return false;
   // A prognosis is always shown from a run that has met at least entry (1,0),
   // and the search never holds more than 2 x level + 1 frames.
   if (e.choiceTop % frameWords != 0 || e.choiceTop < frameWords || e.choiceTop > frameWords * (limit + 1))
     return false;
-  if (e.readBit > 1 || e.currentState != 0 || e.headWord >= tapeWords || !singleBit(e.headMask)) return false;
-  if (e.producedCount > highestPrognosis || e.givenLength > rowLength || game.display.paintedTo > rowLength ||
-      e.stepBudget > budgetCeiling)
-    return false;
-
-  for (int i = 0; i < tableSize; ++i) {
-    if (e.action[i] > undefinedAction) return false;
-    // An undefined entry's nextState is left over from earlier games and may be anything.
-    if (e.action[i] != undefinedAction && (i > limit + 1 || !isStoredState(e.nextState[i], limit))) return false;
-  }
+  if (e.currentState != 0 || e.producedCount > highestPrognosis || game.display.paintedTo > rowLength) return false;
 
   // Each frame belongs to one defined entry, and no two to the same one. This
   // keeps the stack within its 40 frames however the search goes on: a frame
   // is pushed only for an undefined entry.
   bool entryHasFrame[tableSize] = {};
   for (int top = 0; top < e.choiceTop; top += frameWords) {
-    const uint16_t* f = e.ChoiceStack + top;
-    if (f[frameTopState] < 2 || !isStoredState(f[frameTopState], limit)) return false;
-    const uint16_t i = f[frameEntryIndex];
-    if (i > limit + 1 || e.action[i] == undefinedAction || entryHasFrame[i]) return false;
+    const uint16_t i = e.ChoiceStack[top + frameEntryIndex];
+    if (entryHasFrame[i]) return false;
     entryHasFrame[i] = true;
-    if (!singleBit(f[frameHeadMask]) || f[frameStepBudget] > budgetCeiling || f[frameProducedCount] > rowLength)
-      return false;
   }
 
   for (int p = 0; p < rowLength; ++p)
