@@ -11,35 +11,77 @@ namespace {
 
 constexpr uint16_t highestPrognosis = rowLength - 1;
 
+// One field of the record: its words, and the values of the game they hold.
+struct RecordField {
+  int word;                                      // the field's first word in the record, 0..1018
+  int count;                                     // its words, 1..560
+  uint16_t (*get)(const Game& game, int k);      // the value of word k of the field, 0..count-1
+  void (*set)(Game& game, int k, uint16_t value);  // sets it from the record
+};
+
+// A 16-bit variable of the Engine, one word.
+template <uint16_t Engine::*variable>
+constexpr RecordField engineWord(int word) {
+  return {word, 1, [](const Game& g, int) { return g.engine.*variable; },
+          [](Game& g, int, uint16_t value) { g.engine.*variable = value; }};
+}
+
+// The first `count` words of an array of the Engine.
+template <auto array>
+constexpr RecordField engineWords(int word, int count) {
+  return {word, count, [](const Game& g, int k) { return (g.engine.*array)[k]; },
+          [](Game& g, int k, uint16_t value) { (g.engine.*array)[k] = value; }};
+}
+
+// A field of the thinking clock (the hours cut to their low 16 bits).
+template <auto field>
+constexpr RecordField clockWord(int word) {
+  return {word, 1, [](const Game& g, int) { return static_cast<uint16_t>(g.clock.ElapsedTime.*field); },
+          [](Game& g, int, uint16_t value) { g.clock.ElapsedTime.*field = value; }};
+}
+
+// Every field, in the order of the record; packing and unpacking both go by it.
+constexpr RecordField recordFields[] = {
+    engineWord<&Engine::readBit>(recReadBit),
+    engineWord<&Engine::headWord>(recHeadWord),
+    engineWord<&Engine::stateLimit>(recStateLimit),
+    engineWord<&Engine::topState>(recTopState),
+    engineWord<&Engine::producedCount>(recProducedCount),
+    engineWord<&Engine::givenLength>(recGivenLength),
+    engineWord<&Engine::currentState>(recCurrentState),
+    engineWord<&Engine::stepBudget>(recStepBudget),
+    engineWord<&Engine::choiceTop>(recChoiceTop),
+    engineWord<&Engine::spanR>(recSpanR),
+    engineWord<&Engine::spanL>(recSpanL),
+    engineWord<&Engine::headMask>(recHeadMask),
+    engineWords<&Engine::nextState>(recNextState, tableSize),
+    engineWords<&Engine::action>(recAction, tableSize),
+    engineWords<&Engine::Tape>(recTape, 2),  // the ring; the long tape's words are not kept
+    {recPaintedTo, 1, [](const Game& g, int) { return g.display.paintedTo; },
+     [](Game& g, int, uint16_t value) { g.display.paintedTo = value; }},
+    engineWords<&Engine::ChoiceStack>(recChoiceStack, choiceStackWords),
+    engineWords<&Engine::Row>(recRow, rowLength),
+    clockWord<&ElapsedClock::hours>(recHours),
+    clockWord<&ElapsedClock::minutes>(recMinutes),
+    clockWord<&ElapsedClock::seconds>(recSeconds),
+    clockWord<&ElapsedClock::hundredths>(recHundredths),
+};
+
+// The fields follow each other without a gap and fill the record.
+constexpr bool fieldsFillTheRecord() {
+  int next = 0;
+  for (const RecordField& f : recordFields) {
+    if (f.word != next) return false;
+    next += f.count;
+  }
+  return next == situationRecordWords;
+}
+static_assert(fieldsFillTheRecord(), "the record's fields must follow each other and fill its 1019 words");
+
 // Copies every field the record carries into game; nothing else changes.
 void unpack(const SituationRecord& r, Game& game) {
-  Engine& e = game.engine;
-  e.readBit = recordWord(r, recReadBit);
-  e.headWord = recordWord(r, recHeadWord);
-  e.stateLimit = recordWord(r, recStateLimit);
-  e.topState = recordWord(r, recTopState);
-  e.producedCount = recordWord(r, recProducedCount);
-  e.givenLength = recordWord(r, recGivenLength);
-  e.currentState = recordWord(r, recCurrentState);
-  e.stepBudget = recordWord(r, recStepBudget);
-  e.choiceTop = recordWord(r, recChoiceTop);
-  e.spanR = recordWord(r, recSpanR);
-  e.spanL = recordWord(r, recSpanL);
-  e.headMask = recordWord(r, recHeadMask);
-  for (int i = 0; i < tableSize; ++i) {
-    e.nextState[i] = recordWord(r, recNextState + i);
-    e.action[i] = recordWord(r, recAction + i);
-  }
-  e.Tape[0] = recordWord(r, recTape);
-  e.Tape[1] = recordWord(r, recTape + 1);
-  game.display.paintedTo = recordWord(r, recPaintedTo);
-  for (int k = 0; k < choiceStackWords; ++k) e.ChoiceStack[k] = recordWord(r, recChoiceStack + k);
-  for (int p = 0; p < rowLength; ++p) e.Row[p] = recordWord(r, recRow + p);
-  ElapsedClock& t = game.clock.ElapsedTime;
-  t.hours = recordWord(r, recHours);
-  t.minutes = recordWord(r, recMinutes);
-  t.seconds = recordWord(r, recSeconds);
-  t.hundredths = recordWord(r, recHundredths);
+  for (const RecordField& f : recordFields)
+    for (int k = 0; k < f.count; ++k) f.set(game, k, recordWord(r, f.word + k));
 }
 
 // Every value in the range the engine, the row and the clock keep it in at
@@ -129,33 +171,8 @@ bool arrivedAsRecorded(const Engine& run, const Engine& recorded) {
 }  // namespace
 
 void packSituation(const Game& game, SituationRecord& record) {
-  const Engine& e = game.engine;
-  setRecordWord(record, recReadBit, e.readBit);
-  setRecordWord(record, recHeadWord, e.headWord);
-  setRecordWord(record, recStateLimit, e.stateLimit);
-  setRecordWord(record, recTopState, e.topState);
-  setRecordWord(record, recProducedCount, e.producedCount);
-  setRecordWord(record, recGivenLength, e.givenLength);
-  setRecordWord(record, recCurrentState, e.currentState);
-  setRecordWord(record, recStepBudget, e.stepBudget);
-  setRecordWord(record, recChoiceTop, e.choiceTop);
-  setRecordWord(record, recSpanR, e.spanR);
-  setRecordWord(record, recSpanL, e.spanL);
-  setRecordWord(record, recHeadMask, e.headMask);
-  for (int i = 0; i < tableSize; ++i) {
-    setRecordWord(record, recNextState + i, e.nextState[i]);
-    setRecordWord(record, recAction + i, e.action[i]);
-  }
-  setRecordWord(record, recTape, e.Tape[0]);
-  setRecordWord(record, recTape + 1, e.Tape[1]);
-  setRecordWord(record, recPaintedTo, game.display.paintedTo);
-  for (int k = 0; k < choiceStackWords; ++k) setRecordWord(record, recChoiceStack + k, e.ChoiceStack[k]);
-  for (int p = 0; p < rowLength; ++p) setRecordWord(record, recRow + p, e.Row[p]);
-  const ElapsedClock& t = game.clock.ElapsedTime;
-  setRecordWord(record, recHours, static_cast<uint16_t>(t.hours));
-  setRecordWord(record, recMinutes, static_cast<uint16_t>(t.minutes));
-  setRecordWord(record, recSeconds, static_cast<uint16_t>(t.seconds));
-  setRecordWord(record, recHundredths, static_cast<uint16_t>(t.hundredths));
+  for (const RecordField& f : recordFields)
+    for (int k = 0; k < f.count; ++k) setRecordWord(record, f.word + k, f.get(game, k));
 }
 
 bool restoreSituation(const SituationRecord& record, Game& game) {
