@@ -154,6 +154,39 @@ void batchFrom(FastFrame& f, uint32_t k, const PackedTable& table, const Expecte
 
 }  // namespace
 
+// The ring phase as one function of labels, so that the registers stay in
+// locals across every turn of the search. Its map:
+//
+//   start ──step──────────▶ 1. step ──budget left──▶ 2. carryOut
+//         └─backtrack──────────────────────────────▶ 5. backtrack
+//
+//   1. step            read and look up; no budget ─▶ 5. backtrack
+//   2. carryOut        ordinary steps in a loop, until
+//                        an undefined entry ───────▶ 3. pushChoice
+//                        the span limit ───────────▶ 9. done (spanLimit)
+//                        an output that misses ────▶ 4. unmatchedOutput
+//                        the budget used up ───────▶ 5. backtrack
+//   3. pushChoice      a new frame, its first alternative
+//                        counted without a run ────▶ 5. backtrack
+//                        settled by a batch ───────▶ 5. backtrack
+//                        cut off by a batch ───────▶ 1. step (from the cut)
+//                        otherwise ────────────────▶ 6. pairedCarryOut
+//   4. unmatchedOutput the prognosis, a poll due ──▶ 9. done
+//                      otherwise ──────────────────▶ 5. backtrack
+//   5. backtrack       a checkpoint, exhausted,
+//                        the part's floor ─────────▶ 9. done
+//                      the next alternative
+//                        passed over (settled) ────▶ 5. backtrack (loop)
+//                        from a resume point ──────▶ 1. step
+//                        writing 0 ────────────────▶ 6. pairedCarryOut
+//                        writing 1 ────────────────▶ 2. carryOut
+//   6. pairedCarryOut  the run and its twin alike, until
+//                        they part ────────────────▶ 2. carryOut
+//                        a miss ───────────────────▶ 9. done (poll) or 7. twinUnmatched
+//                        the budget used up ───────▶ 8. twinExhausted
+//   7. twinUnmatched   the twin counted; a poll ───▶ 9. done, else 5. backtrack
+//   8. twinExhausted   the twin counted ───────────▶ 5. backtrack
+//   9. done            the registers saved in `phase`; returns `end`
 RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, FastFrames& frames,
                      const ExpectedDigits& expected, Engine& e) {
   const uint32_t stateLimit = e.stateLimit;
@@ -186,6 +219,7 @@ RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, Fast
   }
 
 step:
+  // ---- 1. step ----
   // Read and look up. Nothing changes before the budget is known to allow
   // the step: an exhausted budget leaves the registers as they are.
   x = table.lookUp(state, ring & 1);
@@ -194,6 +228,7 @@ step:
   bit = ring & 1;
 
 carryOut:
+  // ---- 2. carryOut ----
   // Carry out entry x, then step on until the run needs more than an
   // ordinary step. At the top of each round the head stands on the cell the
   // step read, which has not been written yet; readBit is the entry's own
@@ -262,6 +297,7 @@ carryOut:
   }
 
 pushChoice:
+  // ---- 3. pushChoice ----
   // A choice point: save the run before anything is written and try the
   // entry's first alternative.
   {
@@ -309,9 +345,11 @@ pushChoice:
   goto pairedCarryOut;
 
 unmatchedOutput:
+  // ---- 4. unmatchedOutput ----
   if (unmatchedEnds(expected, next, phase.pollCounter, end)) goto done;
 
 backtrack:
+  // ---- 5. backtrack ----
   // Every checkpointRuns failed runs, a checkpoint: the run has failed, and
   // the search goes on from here when it is called again.
   if (--countdown == 0) [[unlikely]] {
@@ -419,6 +457,7 @@ backtrack:
   }
 
 pairedCarryOut:
+  // ---- 6. pairedCarryOut ----
   // The run of a frame's alternative that writes 0, and that of the next
   // one, its twin, which writes 1 and moves to the same state the same way,
   // differ in nothing but the cell their first step writes until the head
@@ -485,6 +524,7 @@ pairedCarryOut:
   }
 
 twinUnmatched:
+  // ---- 7. twinUnmatched ----
   // The twin ends as this run did, its own cell aside. Its run counts as
   // made, mismatch and all.
   {
@@ -499,6 +539,7 @@ twinUnmatched:
   goto backtrack;
 
 twinExhausted:
+  // ---- 8. twinExhausted ----
   {
     const TwinEnd twin = endTwin(table, stack[depth - 1], ring, position, twinCell);
     ring = twin.ring;
@@ -507,6 +548,7 @@ twinExhausted:
   goto backtrack;
 
 done:
+  // ---- 9. done ----
   if (countdown == 0) {
     phase.runsAtCheckpoint += phase.checkpointEvery;
     countdown = phase.checkpointEvery;
