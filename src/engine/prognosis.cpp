@@ -23,6 +23,16 @@ OutputOutcome outputEvent(Engine& e, KeySource& keys) {
   return OutputOutcome::fail;
 }
 
+SearchStart prepareNextDigit(Engine& e) {
+  countShownDigit(e);
+  return e.longTapeMode ? SearchStart::longStep : SearchStart::ringStep;
+}
+
+SearchStart prepareRejection(Engine& e) {
+  if (e.longTapeMode) leaveLongTape(e);
+  return SearchStart::backtrack;
+}
+
 namespace plain {
 
 namespace {
@@ -92,13 +102,11 @@ ThinkResult think(Engine& e, KeySource& keys, const Aids& aids) {
 }
 
 ThinkResult nextDigit(Engine& e, KeySource& keys, const Aids& aids) {
-  countShownDigit(e);
-  return searchFrom(e, keys, e.longTapeMode ? SearchStart::longStep : SearchStart::ringStep, aids);
+  return searchFrom(e, keys, prepareNextDigit(e), aids);
 }
 
 ThinkResult rejectPrognosis(Engine& e, KeySource& keys, const Aids& aids) {
-  if (e.longTapeMode) leaveLongTape(e);
-  return searchFrom(e, keys, SearchStart::backtrack, aids);
+  return searchFrom(e, keys, prepareRejection(e), aids);
 }
 
 }  // namespace plain

@@ -51,6 +51,13 @@ void leaveLongTape(Engine& e);
 // Judges the output readBit at position producedCount; polls keys at ring mismatches.
 OutputOutcome outputEvent(Engine& e, KeySource& keys);
 
+// What Space does to the run before the search goes on: the shown digit
+// counted and the budget grown. Returns where the search goes on from.
+SearchStart prepareNextDigit(Engine& e);
+// What Enter does before the search goes on: the long tape left, if the run
+// is on it. Returns where the search goes on from: the next alternative.
+SearchStart prepareRejection(Engine& e);
+
 namespace plain {
 // The plain search from `start` until a prognosis, an interrupt or the end.
 ThinkResult searchFrom(Engine& e, KeySource& keys, SearchStart start, const Aids& aids);

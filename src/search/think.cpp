@@ -23,13 +23,11 @@ ThinkResult think(Engine& e, KeySource& keys, const ThinkAids& aids) {
 }
 
 ThinkResult nextDigit(Engine& e, KeySource& keys, const ThinkAids& aids) {
-  countShownDigit(e);
-  return search(e, keys, e.longTapeMode ? SearchStart::longStep : SearchStart::ringStep, aids);
+  return search(e, keys, prepareNextDigit(e), aids);
 }
 
 ThinkResult rejectPrognosis(Engine& e, KeySource& keys, const ThinkAids& aids) {
-  if (e.longTapeMode) leaveLongTape(e);
-  return search(e, keys, SearchStart::backtrack, aids);
+  return search(e, keys, prepareRejection(e), aids);
 }
 
 }  // namespace tmguess
