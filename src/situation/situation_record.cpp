@@ -134,8 +134,7 @@ bool replayToOutput(Engine& run, uint16_t producedCount) {
       case StepOutcome::output:
         if (run.producedCount == producedCount) return true;
         if (run.producedCount > producedCount) return false;
-        ++run.producedCount;
-        run.stepBudget = grownBudget(run.stepBudget, run.producedCount);
+        countShownDigit(run);
         break;
       case StepOutcome::fail:
       case StepOutcome::longFail:
