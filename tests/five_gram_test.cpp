@@ -12,8 +12,8 @@ namespace {
 
 TEST(FiveGram, GuessesOnSmallRows) {
   struct Case {
-    const char* row;
-    const char* guesses;
+    const char* row;      // 0s and 1s
+    const char* guesses;  // the baseline's guess at each position
   };
   const Case cases[] = {
       {"", ""},

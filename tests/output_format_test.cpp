@@ -20,9 +20,11 @@
 namespace tmguess {
 namespace {
 
+// What a mode printed and returned.
 struct ModeRun {
-  int status;
-  std::string out, err;
+  int status;       // the exit status, 0..3
+  std::string out;  // everything written to stdout
+  std::string err;  // everything written to stderr
 };
 
 ModeRun predict(const std::vector<std::string>& args) {
@@ -170,9 +172,9 @@ TEST(OutputFormat, ExhaustedPredictInEveryFormat) {
 
 TEST(OutputFormat, OptionsEachModeRefuses) {
   struct Case {
-    const char* mode;
-    std::vector<std::string> args;
-    const char* error;  // the whole error line
+    const char* mode;               // "predict" or "keys"
+    std::vector<std::string> args;  // the words after the mode
+    const char* error;              // the whole error line
   };
   const Case cases[] = {
       {"predict", {"--format", "yaml", "1", "01"}, "tmguess-batch predict: --format must be text, json or dot, not 'yaml'\n"},

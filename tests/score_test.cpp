@@ -12,9 +12,11 @@
 namespace tmguess {
 namespace {
 
+// What a mode printed and returned.
 struct ModeRun {
-  int status;
-  std::string out, err;
+  int status;       // the exit status, 0..3
+  std::string out;  // everything written to stdout
+  std::string err;  // everything written to stderr
 };
 
 ModeRun score(const std::vector<std::string>& args) {
@@ -35,8 +37,8 @@ ModeRun score(const std::vector<std::string>& args) {
 // find their machines before they get there.
 TEST(Score, WalksWorkedOutByHand) {
   struct Case {
-    const char* row;
-    const char* out;
+    const char* row;  // the row scored
+    const char* out;  // score's whole output, the same at levels 1 and 2
   };
   const Case cases[] = {
       {"0000", "0000\nhits 4 of 4\n5-gram 4 of 4\n"},           // A throughout
@@ -111,8 +113,8 @@ TEST(Score, JsonWithEveryPositionShown) {
 
 TEST(Score, BadArgumentsGiveOneLineOnStderrAndStatusTwo) {
   struct Case {
-    std::vector<std::string> args;
-    const char* error;  // a piece of the error line
+    std::vector<std::string> args;  // the words after the mode
+    const char* error;              // a piece of the error line
   };
   const Case cases[] = {
       {{}, "expected LEVEL ROW"},

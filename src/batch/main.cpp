@@ -33,8 +33,8 @@ const char scoreUsage[] =
     "Space after a right prognosis, n and Enter after a wrong one. Prints the\n"
     "digit shown at each position, `hits H of N`, and `5-gram H of N`: the hits of\n"
     "a five-gram predictor on the same row. When the level runs out of machines,\n"
-    "the digits shown so far, the counts (the rest as misses), `exhausted at P`,\n"
-    "and exit status 3.\n"
+    "it prints the digits shown so far and the counts (the rest as misses), then\n"
+    "`exhausted at P`, and exits with status 3.\n"
     "\n"
     "--format json: {\"level\":L,\"row\":\"...\",\"shown\":\"...\",\"hits\":H,\n"
     "\"fiveGramHits\":F,\"exhaustedAt\":P|null}.\n";
