@@ -4,8 +4,7 @@
 #include <memory>
 #include <ostream>
 
-#include "batch/predict.h"
-#include "batch/thread_option.h"
+#include "batch/mode_options.h"
 #include "search/search_crew.h"
 #include "console/memory_console.h"
 #include "frontend/play.h"
@@ -13,25 +12,19 @@
 namespace tmguess {
 
 int runKeys(const std::vector<std::string>& args, std::istream& script, std::ostream& out, std::ostream& err) {
-  bool printScreen = false;
-  MemoryConsole::Options options;
-  std::vector<std::string> rest = args;
-  int threads = 1;
-  if (!takeThreadsOption(rest, "keys", threads, err)) return exitUsage;
-  for (const std::string& a : rest) {
-    if (a == "--screen") {
-      printScreen = true;
-    } else if (a == "--fixed-clock") {
-      options.fixedClock = true;
-    } else {
-      err << "tmguess-batch keys: unknown option '" << a << "' (use --screen, --fixed-clock, --threads N)\n";
-      return exitUsage;
-    }
+  ModeOptions given;
+  if (!parseModeOptions(args, {"keys", {}, {"--screen", "--fixed-clock"}}, given, err)) return exitUsage;
+  if (!given.operands.empty()) {
+    err << "tmguess-batch keys: unexpected '" << given.operands[0] << "'; the keys come from the standard input\n";
+    return exitUsage;
   }
+  const bool printScreen = given.has("--screen");
+  MemoryConsole::Options options;
+  options.fixedClock = given.has("--fixed-clock");
   options.events = &out;  // the console's beeps, among the events
   MemoryConsole console(script, options);
   PrintedEvents events(out);
-  SearchCrew crew(threads);
+  SearchCrew crew(given.threads);
   auto game = std::make_unique<Game>();
   clearGame(*game);
 

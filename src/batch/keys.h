@@ -1,10 +1,12 @@
-// tmguess-batch keys [--screen] [--fixed-clock] < SCRIPT: the whole game on an
-// in-memory screen, with key presses read from a script.
+// tmguess-batch keys [--screen] [--fixed-clock] [--threads N] < SCRIPT: the
+// whole game on an in-memory screen, with key presses read from a script.
 #pragma once
 
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "batch/exit_codes.h"
 
 namespace tmguess {
 

@@ -3,18 +3,41 @@
 #include <string>
 #include <vector>
 
+#include "batch/exit_codes.h"
 #include "batch/keys.h"
 #include "batch/predict.h"
+#include "batch/score.h"
 #include "simd/simd_path.h"
 
 namespace {
 
 const char predictUsage[] =
-    "usage: tmguess-batch predict [--threads N] LEVEL ROW [COUNT]\n"
+    "usage: tmguess-batch predict [--format text|json|dot] [--threads N] LEVEL ROW [COUNT]\n"
     "\n"
     "Guesses COUNT digits (default 1) following ROW, a row of 0s and 1s, at LEVEL\n"
     "1..17; prints them, then the machine that produced them. Exit status 3 when\n"
-    "no machine of that level reproduces ROW.\n";
+    "no machine of that level reproduces ROW.\n"
+    "\n"
+    "--format text: the digits on one line, then `S,B: WDN` for every defined\n"
+    "entry (state, symbol read: symbol written, direction, next state).\n"
+    "--format json: {\"level\":L,\"row\":\"...\",\"digits\":\"...\",\"machine\":[{\"state\":S,\n"
+    "\"read\":B,\"write\":W,\"move\":\"R\"|\"L\",\"next\":N},...]}, or\n"
+    "{\"level\":L,\"row\":\"...\",\"exhausted\":true}.\n"
+    "--format dot: the machine as a Graphviz digraph (nodes qS, edges labelled\n"
+    "B/WD); nothing when exhausted.\n";
+
+const char scoreUsage[] =
+    "usage: tmguess-batch score [--format text|json] [--threads N] LEVEL ROW\n"
+    "\n"
+    "Plays ROW (1..559 0s and 1s) at LEVEL 1..17 as a player who knows it: y and\n"
+    "Space after a right prognosis, n and Enter after a wrong one. Prints the\n"
+    "digit shown at each position, `hits H of N`, and `5-gram H of N`: the hits of\n"
+    "a five-gram predictor on the same row. When the level runs out of machines,\n"
+    "it prints the digits shown so far and the counts (the rest as misses), then\n"
+    "`exhausted at P`, and exits with status 3.\n"
+    "\n"
+    "--format json: {\"level\":L,\"row\":\"...\",\"shown\":\"...\",\"hits\":H,\n"
+    "\"fiveGramHits\":F,\"exhaustedAt\":P|null}.\n";
 
 const char keysUsage[] =
     "usage: tmguess-batch keys [--screen] [--fixed-clock] [--threads N] < SCRIPT\n"
@@ -27,17 +50,25 @@ const char threadsUsage[] =
     "\n"
     "--threads N: threads for thinking (default: TMGUESS_THREADS, else every\n"
     "online core). Results never depend on it. TMGUESS_SIMD=avx512|avx2|none\n"
-    "chooses the batches' path (default: the best this processor has).\n";
+    "chooses the batches' path (default: the best this processor has).\n"
+    "Options stand right after the mode name.\n";
 
 const char usage[] =
-    "usage: tmguess-batch predict [--threads N] LEVEL ROW [COUNT]\n"
+    "usage: tmguess-batch predict [--format text|json|dot] [--threads N] LEVEL ROW [COUNT]\n"
+    "       tmguess-batch score [--format text|json] [--threads N] LEVEL ROW\n"
     "       tmguess-batch keys [--screen] [--fixed-clock] [--threads N] < SCRIPT\n"
     "       tmguess-batch MODE --help\n"
     "\n"
     "predict  guesses COUNT digits (default 1) following ROW, a row of 0s and 1s,\n"
     "         at LEVEL 1..17; prints them, then the machine that produced them.\n"
     "         Exit status 3 when no machine of that level reproduces ROW.\n"
-    "keys     plays the game from its start with the key presses read from SCRIPT.\n";
+    "score    plays ROW at LEVEL as a player who knows it and counts the right\n"
+    "         prognoses, beside those of a five-gram predictor. Exit status 3 when\n"
+    "         the level runs out of machines.\n"
+    "keys     plays the game from its start with the key presses read from SCRIPT.\n"
+    "\n"
+    "--format json prints one JSON object (predict and score); --format dot the\n"
+    "machine as a Graphviz digraph (predict).\n";
 
 }  // namespace
 
@@ -49,24 +80,28 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
-    std::cerr << "tmguess-batch: a mode is missing (predict or keys); see tmguess-batch --help\n";
+    std::cerr << "tmguess-batch: a mode is missing (predict, score or keys); see tmguess-batch --help\n";
     return tmguess::exitUsage;
   }
   if (args[0] == "--help" || args[0] == "-h") {
     std::cout << usage;
     return tmguess::exitOk;
   }
-  const bool modeHelp = args.size() >= 2 && (args[1] == "--help" || args[1] == "-h");
-  if (modeHelp && (args[0] == "predict" || args[0] == "keys")) {
-    std::cout << (args[0] == "predict" ? predictUsage : keysUsage) << threadsUsage;
-    return tmguess::exitOk;
+  const std::string& mode = args[0];
+  const std::vector<std::string> words(args.begin() + 1, args.end());
+  const bool modeHelp = !words.empty() && (words[0] == "--help" || words[0] == "-h");
+  if (mode == "predict") {
+    if (modeHelp) std::cout << predictUsage << threadsUsage;
+    return modeHelp ? tmguess::exitOk : tmguess::runPredict(words, std::cout, std::cerr);
   }
-  if (args[0] == "predict") {
-    return tmguess::runPredict({args.begin() + 1, args.end()}, std::cout, std::cerr);
+  if (mode == "score") {
+    if (modeHelp) std::cout << scoreUsage << threadsUsage;
+    return modeHelp ? tmguess::exitOk : tmguess::runScore(words, std::cout, std::cerr);
   }
-  if (args[0] == "keys") {
-    return tmguess::runKeys({args.begin() + 1, args.end()}, std::cin, std::cout, std::cerr);
+  if (mode == "keys") {
+    if (modeHelp) std::cout << keysUsage << threadsUsage;
+    return modeHelp ? tmguess::exitOk : tmguess::runKeys(words, std::cin, std::cout, std::cerr);
   }
-  std::cerr << "tmguess-batch: unknown mode '" << args[0] << "'; see tmguess-batch --help\n";
+  std::cerr << "tmguess-batch: unknown mode '" << mode << "'; see tmguess-batch --help\n";
   return tmguess::exitUsage;
 }

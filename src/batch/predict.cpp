@@ -1,62 +1,60 @@
 #include "batch/predict.h"
 
-#include <algorithm>
 #include <memory>
 #include <ostream>
 
-#include "batch/thread_option.h"
+#include "batch/machine_formats.h"
+#include "batch/mode_options.h"
+#include "batch/operands.h"
 #include "engine/engine.h"
 #include "search/think.h"
 #include "search/search_crew.h"
 
 namespace tmguess {
 
-bool parseNumber(const std::string& text, long low, long high, long& value) {
-  if (text.empty() || text.size() > 9) return false;
-  long v = 0;
-  for (char ch : text) {
-    if (ch < '0' || ch > '9') return false;
-    v = v * 10 + (ch - '0');
-  }
-  if (v < low || v > high) return false;
-  value = v;
-  return true;
+namespace {
+
+const OptionRules predictRules{"predict", {OutputFormat::text, OutputFormat::json, OutputFormat::dot}, {}};
+
+// The exhausted search in each format; dot prints nothing.
+void writeExhausted(std::ostream& out, OutputFormat format, long level, const std::string& row) {
+  if (format == OutputFormat::text) out << "exhausted\n";
+  if (format == OutputFormat::json) out << "{\"level\":" << level << ",\"row\":\"" << row << "\",\"exhausted\":true}\n";
 }
 
-int runPredict(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
-  // Options first, then the operands.
-  size_t operands = 0;
-  while (operands < words.size() && words[operands].rfind("--", 0) == 0)
-    operands += words[operands] == "--threads" ? 2 : 1;
-  std::vector<std::string> options(words.begin(), words.begin() + static_cast<long>(std::min(operands, words.size())));
-  const std::vector<std::string> args(words.begin() + static_cast<long>(std::min(operands, words.size())), words.end());
-  int threads = 1;
-  if (!takeThreadsOption(options, "predict", threads, err)) return exitUsage;
-  if (!options.empty()) {
-    err << "tmguess-batch predict: unknown option '" << options[0] << "' (use --threads N)\n";
-    return exitUsage;
+// The continuation and the machine in each format.
+void writeResult(std::ostream& out, OutputFormat format, long level, const std::string& row, const std::string& digits,
+                 const std::vector<MachineEntry>& machine) {
+  switch (format) {
+    case OutputFormat::text:
+      out << digits << '\n';
+      writeMachineLines(out, machine);
+      break;
+    case OutputFormat::json:
+      out << "{\"level\":" << level << ",\"row\":\"" << row << "\",\"digits\":\"" << digits << "\",\"machine\":";
+      writeMachineJson(out, machine);
+      out << "}\n";
+      break;
+    case OutputFormat::dot:
+      writeMachineDot(out, machine);
+      break;
   }
+}
+
+}  // namespace
+
+int runPredict(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+  ModeOptions options;
+  if (!parseModeOptions(words, predictRules, options, err)) return exitUsage;
+  const std::vector<std::string>& args = options.operands;
   if (args.size() < 2 || args.size() > 3) {
     err << "tmguess-batch predict: expected LEVEL ROW [COUNT]\n";
     return exitUsage;
   }
   long level = 0;
-  if (!parseNumber(args[0], 1, 17, level)) {
-    err << "tmguess-batch predict: LEVEL must be a whole number from 1 to 17, not '" << args[0] << "'\n";
-    return exitUsage;
-  }
+  if (!parseLevel(args[0], "predict", level, err)) return exitUsage;
   const std::string& row = args[1];
-  for (char ch : row) {
-    if (ch != '0' && ch != '1') {
-      err << "tmguess-batch predict: ROW may hold only the digits 0 and 1\n";
-      return exitUsage;
-    }
-  }
-  if (row.size() > rowLength - 1) {
-    err << "tmguess-batch predict: ROW is " << row.size() << " digits long; at most " << rowLength - 1
-        << " are allowed\n";
-    return exitUsage;
-  }
+  if (!checkRow(row, "predict", true, err)) return exitUsage;
   long count = 1;
   long maxCount = static_cast<long>(rowLength - row.size());
   if (args.size() == 3 && !parseNumber(args[2], 1, maxCount, count)) {
@@ -74,13 +72,13 @@ int runPredict(const std::vector<std::string>& words, std::ostream& out, std::os
   e.givenLength = static_cast<uint16_t>(row.size());
 
   NoKeys keys;  // no key ever waits: predict is never interrupted
-  SearchCrew crew(threads);
+  SearchCrew crew(options.threads);
   const ThinkAids aids{&crew, nullptr};
   const long last = static_cast<long>(row.size()) + count - 1;
   ThinkResult result = think(e, keys, aids);
   for (;;) {
     if (result == ThinkResult::exhausted) {
-      out << "exhausted\n";
+      writeExhausted(out, options.format, level, row);
       return exitExhausted;
     }
     e.Row[e.producedCount] = e.readBit;
@@ -90,12 +88,7 @@ int runPredict(const std::vector<std::string>& words, std::ostream& out, std::os
 
   std::string digits;
   for (long p = static_cast<long>(row.size()); p <= last; ++p) digits += static_cast<char>('0' + e.Row[p]);
-  out << digits << '\n';
-  for (int i = 0; i < tableSize; ++i) {
-    uint16_t a = e.action[i];
-    if (a == undefinedAction) continue;
-    out << i / 2 << ',' << i % 2 << ": " << (a & 1) << (a < 2 ? 'R' : 'L') << e.nextState[i] / 2 << '\n';
-  }
+  writeResult(out, options.format, level, row, digits, definedEntries(e));
   return exitOk;
 }
 
