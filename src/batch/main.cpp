@@ -33,6 +33,7 @@ const char usage[] =
     "usage: tmguess-batch predict [--threads N] LEVEL ROW [COUNT]\n"
     "       tmguess-batch keys [--screen] [--fixed-clock] [--threads N] < SCRIPT\n"
     "       tmguess-batch MODE --help\n"
+    "       tmguess-batch --help | --version\n"
     "\n"
     "predict  guesses COUNT digits (default 1) following ROW, a row of 0s and 1s,\n"
     "         at LEVEL 1..17; prints them, then the machine that produced them.\n"
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "--help" || args[0] == "-h") {
     std::cout << usage;
+    return tmguess::exitOk;
+  }
+  if (args[0] == "--version") {
+    std::cout << "tmguess-batch " << TMGUESS_VERSION << '\n';
     return tmguess::exitOk;
   }
   const bool modeHelp = args.size() >= 2 && (args[1] == "--help" || args[1] == "-h");
