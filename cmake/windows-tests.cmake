@@ -15,6 +15,9 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${TMGUESS_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 foreach(lib gtest gtest_main gmock gmock_main)
+  # GoogleTest's own sources keep their warnings as warnings: GCC 12 finds a
+  # false -Wrestrict in its std::string use when it builds for aarch64.
+  target_compile_options(${lib} PRIVATE -Wno-error)
   if(NOT TARGET GTest::${lib})
     add_library(GTest::${lib} ALIAS ${lib})
   endif()
