@@ -84,7 +84,7 @@ lintian --allow-root --fail-on error --display-info "$deb"
 # differential test run once more on each other path the processor has,
 # chosen with TMGUESS_SIMD, the differential test for a shorter while.
 # The program itself says whether the processor has a path.
-extra_seconds=20
+extra_seconds=30
 has_path() { TMGUESS_SIMD="$1" build/src/tmguess-batch --help >/dev/null 2>&1; }
 # The engine tests and the differential test with the environment given,
 # as NAME=VALUE words; $1 names the run.
