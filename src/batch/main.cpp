@@ -58,6 +58,7 @@ const char usage[] =
     "       tmguess-batch score [--format text|json] [--threads N] LEVEL ROW\n"
     "       tmguess-batch keys [--screen] [--fixed-clock] [--threads N] < SCRIPT\n"
     "       tmguess-batch MODE --help\n"
+    "       tmguess-batch --help | --version\n"
     "\n"
     "predict  guesses COUNT digits (default 1) following ROW, a row of 0s and 1s,\n"
     "         at LEVEL 1..17; prints them, then the machine that produced them.\n"
@@ -85,6 +86,10 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "--help" || args[0] == "-h") {
     std::cout << usage;
+    return tmguess::exitOk;
+  }
+  if (args[0] == "--version") {
+    std::cout << "tmguess-batch " << TMGUESS_VERSION << '\n';
     return tmguess::exitOk;
   }
   const std::string& mode = args[0];

@@ -1,5 +1,7 @@
-// tmguess: the game in the terminal it was started from. It takes no arguments.
+// tmguess: the game in the terminal it was started from. It takes no
+// arguments but --help and --version.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "console/terminal.h"
@@ -7,14 +9,47 @@
 #include "simd/simd_path.h"
 #include "frontend/play.h"
 
-int main(int argc, char**) {
+namespace {
+
+const char usage[] =
+    "usage: tmguess [--help | --version]\n"
+    "\n"
+    "Think of an infinite row of 0s and 1s: tmguess guesses it, digit by digit,\n"
+    "with the first small Turing machine that reproduces what you have given.\n"
+    "It plays in this terminal (at least 80 columns and 24 lines). Give a level\n"
+    "of difficulty 1..17 at the prompt; 0 ends the program.\n"
+    "\n"
+    "Space      the same machine's next digit\n"
+    "Enter      the prognosis is wrong: the next machine\n"
+    "0 1 y n    give a digit (y: the one shown, n: the other)\n"
+    "Backspace  take back the last given digit\n"
+    "m c        show / hide the machine\n"
+    "w r        write / read the situation to / from a file\n"
+    "g Esc      the difficulty prompt / the instructions\n"
+    "Ctrl-C     stop the search while the program thinks\n"
+    "\n"
+    "Environment: TMGUESS_THREADS=N (1..256) thinks with N threads,\n"
+    "TMGUESS_SIMD=avx512|avx2|none chooses the batched runs' path; results are\n"
+    "the same with any. See tmguess(6), and tmguess-batch for scripts.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
   std::string simdError;
   if (!tmguess::selectSimdPathFromEnvironment(simdError)) {
     std::fprintf(stderr, "tmguess: %s\n", simdError.c_str());
     return 2;
   }
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("tmguess %s\n", TMGUESS_VERSION);
+    return 0;
+  }
   if (argc > 1) {
-    std::fprintf(stderr, "tmguess takes no arguments; for the headless driver see tmguess-batch --help\n");
+    std::fprintf(stderr, "tmguess: unknown argument '%s'; it takes only --help or --version\n", argv[1]);
     return 2;
   }
   int threads = 1;
