@@ -16,22 +16,12 @@
 #include "batch/machine_formats.h"
 #include "batch/predict.h"
 #include "batch/score.h"
+#include "mode_run.h"
 
 namespace tmguess {
 namespace {
 
-// What a mode printed and returned.
-struct ModeRun {
-  int status;       // the exit status, 0..3
-  std::string out;  // everything written to stdout
-  std::string err;  // everything written to stderr
-};
-
-ModeRun predict(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = runPredict(args, out, err);
-  return {status, out.str(), err.str()};
-}
+ModeRun predict(const std::vector<std::string>& args) { return runMode(runPredict, args); }
 
 // A digraph as a set of nodes and a multiset of (from, to, label) edges.
 struct Graph {

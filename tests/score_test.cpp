@@ -8,22 +8,12 @@
 
 #include "batch/predict.h"
 #include "batch/score.h"
+#include "mode_run.h"
 
 namespace tmguess {
 namespace {
 
-// What a mode printed and returned.
-struct ModeRun {
-  int status;       // the exit status, 0..3
-  std::string out;  // everything written to stdout
-  std::string err;  // everything written to stderr
-};
-
-ModeRun score(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = runScore(args, out, err);
-  return {status, out.str(), err.str()};
-}
+ModeRun score(const std::vector<std::string>& args) { return runMode(runScore, args); }
 
 // Level 1 by hand. The game starts in state 1 on the cell after entry
 // (0,0)'s 1. Its first machine, A = {1,0: 0R0}, outputs 0 at every position.
