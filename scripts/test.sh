@@ -175,7 +175,7 @@ set +e
   cmake --preset windows -DTMGUESS_WERROR=ON >/dev/null
   cmake --build --preset windows -j"$jobs"
   ctest --preset windows -j"$jobs" --timeout 600
-  cmake -S tests/windows/e2e -B build-windows-e2e -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S tests/windows/e2e -B build-windows-e2e -DCMAKE_BUILD_TYPE=Release -DTMGUESS_WERROR=ON >/dev/null
   cmake --build build-windows-e2e -j"$jobs"
   ctest --test-dir build-windows-e2e --output-on-failure --timeout 240
 )
