@@ -1,7 +1,5 @@
 #include "console/memory_console.h"
 
-#include <algorithm>
-#include <cstring>
 #include <istream>
 #include <ostream>
 #include <sstream>

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 
-#include "console/key_codes.h"
 #include "console/key_source.h"
 #include "engine/still_thinking.h"
 
