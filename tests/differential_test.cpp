@@ -173,13 +173,14 @@ std::string describeDifference(const Engine& f, const Engine& r) {
 }
 
 // The crew the game's engine thinks with: TMGUESS_DIFFERENTIAL_THREADS
-// threads, which split every think they can, at every few failed runs, so
-// that even short thinks are searched in many parts; by default (0) none,
-// the search made by the calling thread without a crew.
+// threads, which split every think they can, at every few failed runs, and
+// set their parts aside as soon as they may, so that even short thinks are
+// searched in many parts; by default (0) none, the search made by the
+// calling thread without a crew.
 SearchCrew* differentialCrew() {
   static const int threads = static_cast<int>(settingFromEnvironment("TMGUESS_DIFFERENTIAL_THREADS", 0));
   if (threads <= 0) return nullptr;
-  static SearchCrew crew(threads, CrewPace{std::chrono::microseconds(0), 8, ~0u - 1});
+  static SearchCrew crew(threads, CrewPace{std::chrono::microseconds(0), 8, ~0u - 1, std::chrono::microseconds(0)});
   return &crew;
 }
 
@@ -456,15 +457,21 @@ TEST(Differential, RandomGamesAgreeWithThePlainEngine) {
       coverage.interrupts, coverage.exhausted, coverage.polls);
   if (SearchCrew* crew = differentialCrew()) {
     const CrewCounts c = crew->counts();
-    std::printf("%d threads: %llu thinks joined, %llu parts split off, %llu handed over, %llu done ahead, %llu made again\n",
-                crew->threads(), static_cast<unsigned long long>(c.engaged), static_cast<unsigned long long>(c.splits),
-                static_cast<unsigned long long>(c.handOvers), static_cast<unsigned long long>(c.doneAhead),
-                static_cast<unsigned long long>(c.searchedAgain));
+    std::printf(
+        "%d threads: %llu thinks joined, %llu parts split off, %llu handed over, %llu done ahead, %llu made again, "
+        "%llu set aside, %llu taken up again by a helper, %llu in turn\n",
+        crew->threads(), static_cast<unsigned long long>(c.engaged), static_cast<unsigned long long>(c.splits),
+        static_cast<unsigned long long>(c.handOvers), static_cast<unsigned long long>(c.doneAhead),
+        static_cast<unsigned long long>(c.searchedAgain), static_cast<unsigned long long>(c.parked),
+        static_cast<unsigned long long>(c.resumed), static_cast<unsigned long long>(c.takenAside));
     if (failures == 0 && crew->threads() > 1) {
       // Every way a part is taken over was reached.
       EXPECT_GT(c.handOvers, 0u);
       EXPECT_GT(c.doneAhead, 0u);
       EXPECT_GT(c.searchedAgain, 0u);
+      EXPECT_GT(c.parked, 0u);
+      EXPECT_GT(c.resumed, 0u);
+      EXPECT_GT(c.takenAside, 0u);
     }
   }
   if (failures > 0) return;

@@ -7,7 +7,13 @@
 //   checkpoint (serve), splitting its run or refusing;
 // - the calling thread ("main") runs its part live; when it is done, it
 //   takes the following parts in order (think): a part done is committed,
-//   a running one is handed over (handOver) and run on by main.
+//   a running one is handed over (handOver) and run on by main, and one
+//   set aside is taken up where it stands;
+// - a helper that has searched a part for parkAfter while main has not come
+//   to it sets it aside, its run kept in a spare slot, and asks for a part
+//   nearer the front: work far ahead is lost when a prognosis comes before
+//   it. A part set aside is taken up again by main when its turn comes, or
+//   by a helper that finds nothing earlier to do.
 #include "search/search_crew.h"
 
 #include <algorithm>
@@ -30,7 +36,14 @@ namespace {
 constexpr int none = -1;
 constexpr int pending = -2;
 constexpr int mainThread = 0;
-constexpr int partsPerThread = 16;
+constexpr int partsPerThread = 32;
+constexpr int spareSlotsPerThread = 8;  // slots for the runs of parts set aside
+
+// An Engine and a run in it, for a part searched away from the caller's Engine.
+struct Slot {
+  Engine own;                     // the Engine the run works in
+  std::optional<SearchRun> run;   // the run, once one is made
+};
 
 // A part of a think's search, in the order of the one-thread search.
 struct Part {
@@ -39,6 +52,7 @@ struct Part {
   SearchRun::WorkPerDepth work;  // what the run it was split off had learnt of the work per depth
   int next = none;       // the part after it, or none
   int owner = none;      // the thread running it, or none
+  Slot* parked = nullptr;  // set aside: the slot its run waits in, where it stands; owner is none
   bool done = false;     // searched to its end; the fields below hold what it left
   RunEnd outcome{};      // rangeDone, prognosis or exhausted
   uint64_t mismatches = 0;  // ring mismatches counted in it
@@ -46,12 +60,6 @@ struct Part {
   uint32_t pushedFrom = 0;  // the lowest frame it pushed
   uint32_t pushedTo = 0;    // one past the highest frame it pushed
   uint64_t withdrawn = 0;   // bit i: it withdrew table entry i
-};
-
-// An Engine and a run in it, for a part searched away from the caller's Engine.
-struct Slot {
-  Engine own;                     // the Engine the run works in
-  std::optional<SearchRun> run;   // the run, once one is made
 };
 
 struct Worker {
@@ -62,6 +70,7 @@ struct Worker {
   int stealer = none;                  // a helper waiting for a part split off this one's, or none
   int reply = none;                    // as a helper waiting: pending, then the part it got or none
   bool handOver = false;               // main waits to take this one's part over
+  bool resuming = false;               // the part it was given was set aside: its run goes on in its slot
   std::atomic<bool> nudged{false};     // something changed since it began to wait (State::wake)
 };
 
@@ -105,7 +114,8 @@ struct SearchCrew::State {
   CrewPace pace;                      // how eagerly thinks are split
   int threads;                        // main and the helpers, 1..maxThreads
   std::unique_ptr<Worker[]> workers;  // main first, then the helpers
-  std::unique_ptr<Slot[]> slots;      // one per thread
+  std::unique_ptr<Slot[]> slots;      // one per thread, and spareSlotsPerThread per helper for parts set aside
+  std::vector<Slot*> freeSlots;       // the slots neither a thread's nor a part's set aside
   std::unique_ptr<Part[]> parts;      // partsPerThread per thread
   int partCount;                      // the parts there are
   std::vector<int> freeParts;         // parts not in use, reserved for every part
@@ -130,11 +140,14 @@ struct SearchCrew::State {
       : pace(p),
         threads(threadCount),
         workers(new Worker[threadCount]),
-        slots(new Slot[threadCount]),
+        slots(new Slot[threadCount + (threadCount - 1) * spareSlotsPerThread]),
         parts(new Part[threadCount * partsPerThread]),
         partCount(threadCount * partsPerThread) {
     freeParts.reserve(partCount);
     for (int t = 0; t < threads; ++t) workers[t].slot = &slots[t];
+    const int spare = (threadCount - 1) * spareSlotsPerThread;
+    freeSlots.reserve(spare);
+    for (int n = 0; n < spare; ++n) freeSlots.push_back(&slots[threadCount + n]);
   }
 
   // Tells every waiting thread that something changed.
@@ -168,6 +181,7 @@ struct SearchCrew::State {
     Part& q = parts[p];
     q.next = none;
     q.owner = none;
+    q.parked = nullptr;
     q.done = false;
     return p;
   }
@@ -223,7 +237,20 @@ struct SearchCrew::State {
     // starts again from the front.
     int p = front;
     while (p != none && !cancel) {
-      const Part& q = parts[p];
+      Part& q = parts[p];
+      if (q.parked != nullptr) {
+        // The earliest work to be had: the part's run goes on in this
+        // thread's slot, which is then free.
+        freeSlots.push_back(w.slot);
+        w.slot = q.parked;
+        q.parked = nullptr;
+        q.owner = me;
+        w.part = p;
+        w.resuming = true;
+        ++busy;
+        ++counts.resumed;
+        return p;
+      }
       if (q.done || q.owner == none || q.owner == me || asked[q.owner] || workers[q.owner].stealer != none ||
           freeParts.empty()) {
         p = q.next;
@@ -259,18 +286,48 @@ struct SearchCrew::State {
   int runPart(int me, int p) {
     Worker& w = workers[me];
     Slot& slot = *w.slot;
-    slot.own = parts[p].start;
-    SearchRun& run = slot.run.emplace(slot.own, expected, SearchStart::backtrack, parts[p].end, true, pace.checkpointRuns);
-    run.learn(parts[p].work);
+    if (!w.resuming) {
+      slot.own = parts[p].start;
+      slot.run.emplace(slot.own, expected, SearchStart::backtrack, parts[p].end, true, pace.checkpointRuns);
+      slot.run->learn(parts[p].work);
+    }
+    w.resuming = false;
+    SearchRun& run = *slot.run;
+    // When the part was taken; every so many checkpoints the clock is read
+    // to see whether it is time to set the part aside.
+    const auto taken = std::chrono::steady_clock::now();
+    constexpr uint32_t checkpointsPerLook = 16;
+    uint32_t checkpoints = 0;
+    bool mayPark = true;
     for (;;) {
       const RunEnd end = run.go(nullptr);
       if (end == RunEnd::checkpoint) {
-        if (!w.attention.load(std::memory_order_relaxed)) continue;
+        bool park = false;
+        if (mayPark && ++checkpoints % checkpointsPerLook == 0 &&
+            std::chrono::steady_clock::now() - taken >= pace.parkAfter)
+          park = true;
+        if (!park && !w.attention.load(std::memory_order_relaxed)) continue;
         std::lock_guard<std::mutex> lock(mutex);
         w.attention.store(false, std::memory_order_relaxed);
         if (cancel) {
           letGo(me);
           return none;
+        }
+        if (park && !w.handOver) {
+          // Only where a spare slot is left and another part, not main's
+          // turn yet, comes before this one.
+          if (freeSlots.empty() || p == front) {
+            mayPark = false;
+          } else {
+            Part& q = parts[p];
+            q.parked = w.slot;
+            q.owner = none;
+            w.slot = freeSlots.back();
+            freeSlots.pop_back();
+            ++counts.parked;
+            letGo(me);
+            return none;
+          }
         }
         if (w.handOver) {
           // Main takes the run over as it stands, in this slot; this thread
@@ -336,6 +393,12 @@ struct SearchCrew::State {
     for (int t = 1; t < threads; ++t) workers[t].attention.store(true, std::memory_order_relaxed);
     wake();
     changed.wait(lock, [&] { return busy == 0; });
+    // The runs set aside are dropped with the think.
+    for (int p = 0; p < partCount; ++p) {
+      if (parts[p].parked == nullptr) continue;
+      freeSlots.push_back(parts[p].parked);
+      parts[p].parked = nullptr;
+    }
   }
 
   // Makes part p again from its start, live, up to the poll that took
@@ -426,7 +489,14 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
       freePart(p);
       p = front = next;
       Part& q = parts[p];
-      if (!q.done) {
+      if (!q.done && q.parked != nullptr) {
+        // Set aside: its run goes on in main's slot.
+        freeSlots.push_back(workers[mainThread].slot);
+        workers[mainThread].slot = q.parked;
+        q.parked = nullptr;
+        q.owner = mainThread;
+        ++counts.takenAside;
+      } else if (!q.done) {
         // Take its run over where it stands.
         Worker& owner = workers[q.owner];
         owner.handOver = true;

@@ -13,6 +13,11 @@
 //   the end of the search there ends the think;
 // - a part still running: the calling thread takes its run over as it
 //   stands, makes the polls it has passed, and goes on with it live.
+// A helper that has searched a part for a while without the calling thread
+// coming to it sets the part aside, its run kept as it stands, and takes
+// one nearer the calling thread: work far ahead is lost when a prognosis
+// comes before it. A part set aside is taken up where it stands, by the
+// calling thread in its turn or by a helper with nothing earlier to do.
 // A Ctrl-C taken at a poll of a part searched ahead makes that part again
 // from its start, up to that poll, so the Engine is left exactly where one
 // thread would have left it.
@@ -37,6 +42,7 @@ struct CrewPace {
   std::chrono::microseconds engageAfter{1000};  // how long a think runs alone before the helpers join it
   uint32_t checkpointRuns = 64;                 // failed runs between two checkpoints, where parts are split off; 1 and up
   uint32_t splitRuns = 16384;                   // most failed runs an alternative of the frame a part is split at takes, on average
+  std::chrono::microseconds parkAfter{4000};    // how long a helper searches a part ahead before it sets it aside for one nearer the front
 };
 
 // What a crew's thinks have done since it was made, to show that tests
@@ -47,6 +53,9 @@ struct CrewCounts {
   uint64_t handOvers = 0;      // running parts taken over by the calling thread
   uint64_t doneAhead = 0;      // parts searched to their end ahead of their turn, then taken in order
   uint64_t searchedAgain = 0;  // parts made again up to a Ctrl-C found at their polls
+  uint64_t parked = 0;         // running parts a helper set aside to search nearer the front
+  uint64_t resumed = 0;        // parts set aside that a helper took up again
+  uint64_t takenAside = 0;     // parts set aside that the calling thread took up in their turn
 };
 
 class SearchCrew {
