@@ -56,41 +56,28 @@ struct Shared {
 };
 
 // Eight runs of a batch, one to a lane, each as runLane makes it. Lanes go
-// on stepping once their runs have ended, to no effect: each step's ends
-// are coded as 4 * step + kind, and a lane's lowest code is its run's end.
-// So no step waits for the ends of the one before.
+// on stepping once their runs have ended, to no effect; which runs go on,
+// and how those that ended did, is kept in bit masks beside the registers,
+// so that the vector units do nothing but steps.
 struct Group {
   __m512i own;      // the lane's alternative as an entry
   __m512i ring;     // the tape, a word of ring_word.h
   __m512i x;        // the entry the next step carries out
   __m512i budget;   // stepBudget
-  __m512i matched;  // outputs matched since the frame; at batchMatchCap, the window's end, none matches nor mismatches
+  __m512i window;   // bit n set for n outputs matched since the frame: the window's bit for the next output; 0 at batchMatchCap, where none matches nor mismatches
   __m512i growth;   // what the next match adds to the budget
-  __m512i ends;     // the lowest end code so far, or ~0 while the run goes on
   __m512i moved;    // the head's moves since the frame; only its value mod 32 counts
   __m512i index;    // the index of the entry x
-
-  static constexpr uint64_t mismatchEnd = 1, budgetEnd = 2;  // and 0 for any other end
+  uint32_t going = 0;         // bit j: lane j's run goes on
+  uint32_t budgetEnds = 0;    // bit j: lane j's run ended by the budget
+  uint32_t mismatchEnds = 0;  // bit j: lane j's run ended by a mismatch
+  uint32_t settledSteps = 0;  // the steps of the runs that ended either way, less one each
 };
 
-// The end codes of a step, one per kind.
-struct StepCodes {
-  __m512i other;
-  __m512i mismatch;
-  __m512i budget;
-
-  // Those of the step after.
-  [[gnu::target("avx512f"), gnu::always_inline]] inline void next() {
-    const __m512i four = _mm512_set1_epi64(4);
-    other = _mm512_add_epi64(other, four);
-    mismatch = _mm512_add_epi64(mismatch, four);
-    budget = _mm512_add_epi64(budget, four);
-  }
-};
-
+// Step `steps` (from 0) of the runs of g.
 template <int tablePairs>
-[[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline void step(Group& g, const Shared& s,
-                                                                         const StepCodes& codes) {
+[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline void step(Group& g, const Shared& s,
+                                                                                uint32_t steps) {
   const __m512i one = _mm512_set1_epi64(1);
   // Carry out x (ring_word.h, packed_table.h). The head's next cell is bit
   // 0 of the ring turned before the write, which moves away from it.
@@ -107,23 +94,30 @@ template <int tablePairs>
   const __mmask8 outputs = _mm512_testn_epi64_mask(g.x, _mm512_set1_epi64(~uint64_t{0} << laneNextShift));
   const __mmask8 readOne = _mm512_test_epi64_mask(g.x, _mm512_set1_epi64(laneReadBit));
   const __m512i matches = _mm512_mask_blend_epi64(readOne, s.zeroMatches, s.oneMatches);
-  const __mmask8 match = _mm512_mask_test_epi64_mask(outputs, _mm512_srlv_epi64(matches, g.matched), one);
+  const __mmask8 match = _mm512_mask_test_epi64_mask(outputs, matches, g.window);
   const __mmask8 failed = _kandn_mask8(match, outputs);
-  const __mmask8 mismatch = _mm512_mask_test_epi64_mask(failed, _mm512_srlv_epi64(s.given, g.matched), one);
+  const __mmask8 mismatch = _mm512_mask_test_epi64_mask(failed, s.given, g.window);
   // No ceiling: a budget that a match would take past it is too big to run
   // out within batchStepCap steps either way.
   g.budget = _mm512_mask_add_epi64(g.budget, match, g.budget, g.growth);
   g.growth = _mm512_mask_add_epi64(g.growth, match, g.growth, _mm512_set1_epi64(4));
-  g.matched = _mm512_mask_add_epi64(g.matched, match, g.matched, one);
+  g.window = _mm512_mask_add_epi64(g.window, match, g.window, g.window);  // the next bit up
 
   // The next step, if the budget allows it.
   const __mmask8 empty = _mm512_testn_epi64_mask(g.budget, g.budget);
   g.budget = _mm512_sub_epi64(g.budget, one);
 
-  // This step's end, the first that applies: the exit, then the output, then the budget.
-  g.ends = _mm512_mask_min_epu64(g.ends, empty, g.ends, codes.budget);
-  g.ends = _mm512_mask_min_epu64(g.ends, mismatch, g.ends, codes.mismatch);
-  g.ends = _mm512_mask_min_epu64(g.ends, _kor_mask8(exits, _kandn_mask8(mismatch, failed)), g.ends, codes.other);
+  // The runs this step ends, each by the first end that applies: the exit
+  // (an undefined entry also looks like an output), then the output, then
+  // the budget.
+  const uint32_t stopped = static_cast<uint32_t>(exits) | failed;
+  const uint32_t ended = g.going & (stopped | empty);
+  const uint32_t byMismatch = ended & mismatch & ~static_cast<uint32_t>(exits);
+  const uint32_t byBudget = ended & empty & ~stopped;
+  g.mismatchEnds |= byMismatch;
+  g.budgetEnds |= byBudget;
+  g.settledSteps += static_cast<uint32_t>(__builtin_popcount(byMismatch | byBudget)) * steps;
+  g.going &= ~ended;
 
   // The next entry: the frame's own is the lane's alternative.
   __m512i x = _mm512_permutex2var_epi64(s.t0, index, s.t1);
@@ -156,42 +150,23 @@ template <int tablePairs>
   return _mm512_or_si512(fields, _mm512_slli_epi64(next, laneNextShift));
 }
 
-// The ends of the runs of group g that have ended, as bits of its lanes:
-// by the budget, and by a mismatch. `settledSteps` adds up the steps of
-// those runs, less one each.
-struct GroupEnds {
-  uint32_t budget;    // bit j: lane j's run ended by the budget
-  uint32_t mismatch;  // bit j: lane j's run ended by a mismatch
-};
-[[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline GroupEnds groupEnds(const Group& g,
-                                                                                   __m512i& settledSteps) {
-  const __m512i never = _mm512_set1_epi64(-1);
-  const __mmask8 ended = _mm512_cmpneq_epi64_mask(g.ends, never);
-  const __m512i kind = _mm512_and_si512(g.ends, _mm512_set1_epi64(3));
-  const __mmask8 budget = _mm512_mask_cmpeq_epi64_mask(ended, kind, _mm512_set1_epi64(Group::budgetEnd));
-  const __mmask8 mismatch = _mm512_mask_cmpeq_epi64_mask(ended, kind, _mm512_set1_epi64(Group::mismatchEnd));
-  settledSteps =
-      _mm512_mask_add_epi64(settledSteps, _kor_mask8(budget, mismatch), settledSteps, _mm512_srli_epi64(g.ends, 2));
-  return GroupEnds{budget, mismatch};
-}
-
 // Cuts off the run of lane `alone` of group g, at the start of its next
 // step, after `steps` steps; `lane` is its lane in the batch.
-[[gnu::target("avx512f,avx512dq")]] void cutOff(BatchEnds& ends, const Group& g, __mmask8 alone, uint32_t lane,
+[[gnu::target("avx512f,avx512dq,bmi")]] void cutOff(BatchEnds& ends, const Group& g, uint32_t alone, uint32_t lane,
                                                 uint32_t steps) {
-  uint64_t ring[groupLanes], moved[groupLanes], index[groupLanes], budget[groupLanes], matched[groupLanes];
+  uint64_t ring[groupLanes], moved[groupLanes], index[groupLanes], budget[groupLanes], window[groupLanes];
   _mm512_storeu_si512(ring, g.ring);
   _mm512_storeu_si512(moved, g.moved);
   _mm512_storeu_si512(index, g.index);
   _mm512_storeu_si512(budget, g.budget);
-  _mm512_storeu_si512(matched, g.matched);
+  _mm512_storeu_si512(window, g.window);
   const uint32_t j = static_cast<uint32_t>(__builtin_ctz(alone));
   ends.cutLane = lane;
   ends.cut = BatchEnds::Cut{ring[j],
                             static_cast<uint32_t>(moved[j] & 31),
                             static_cast<uint32_t>(index[j] & ~uint64_t{1}),
                             static_cast<uint32_t>(budget[j] + 1),  // before the step's unit
-                            static_cast<uint32_t>(matched[j]),
+                            window[j] == 0 ? batchMatchCap : static_cast<uint32_t>(__builtin_ctzll(window[j])),
                             steps};
 }
 
@@ -202,11 +177,11 @@ struct GroupEnds {
   return _mm512_mask_expand_epi64(_mm512_maskz_compress_epi64(fromA, a), afterA, _mm512_maskz_compress_epi64(fromB, b));
 }
 
-// The lanes `fromA` of group a and `fromB` of group b, at most eight in
-// all and all still going, as one group; its other lanes have ended.
-[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline Group merged(const Group& a, __mmask8 fromA,
-                                                                                   const Group& b, __mmask8 fromB,
-                                                                                   uint32_t produced) {
+// The lanes of groups a and b still going, at most eight in all, as one
+// group, in order; its other lanes have ended.
+[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline Group merged(const Group& a, const Group& b) {
+  const __mmask8 fromA = static_cast<__mmask8>(a.going);
+  const __mmask8 fromB = static_cast<__mmask8>(b.going);
   const uint32_t inA = static_cast<uint32_t>(__builtin_popcount(fromA));
   const uint32_t going = inA + static_cast<uint32_t>(__builtin_popcount(fromB));
   const __mmask8 afterA = static_cast<__mmask8>(((1u << going) - 1) & ~((1u << inA) - 1));
@@ -215,11 +190,11 @@ struct GroupEnds {
   g.ring = merged(a.ring, fromA, b.ring, fromB, afterA);
   g.x = merged(a.x, fromA, b.x, fromB, afterA);
   g.budget = merged(a.budget, fromA, b.budget, fromB, afterA);
-  g.matched = merged(a.matched, fromA, b.matched, fromB, afterA);
-  g.growth = _mm512_add_epi64(_mm512_slli_epi64(g.matched, 2), _mm512_set1_epi64(4 * (produced + 3)));
-  g.ends = _mm512_maskz_mov_epi64(static_cast<__mmask8>((1u << going) - 1), _mm512_set1_epi64(-1));  // 0, an end, in the rest
+  g.window = merged(a.window, fromA, b.window, fromB, afterA);
+  g.growth = merged(a.growth, fromA, b.growth, fromB, afterA);
   g.moved = merged(a.moved, fromA, b.moved, fromB, afterA);
   g.index = merged(a.index, fromA, b.index, fromB, afterA);
+  g.going = (1u << going) - 1;
   return g;
 }
 
@@ -244,7 +219,6 @@ template <int tablePairs>
   s.zeroMatches = _mm512_set1_epi64(static_cast<long long>(window.zeroMatches));
   s.oneMatches = _mm512_set1_epi64(static_cast<long long>(window.oneMatches));
 
-  const __m512i never = _mm512_set1_epi64(-1);
   const bool second = lanes > groupLanes;
   Group groups[2];
   for (uint32_t n = 0; n < (second ? 2u : 1u); ++n) {
@@ -253,46 +227,38 @@ template <int tablePairs>
     g.ring = _mm512_set1_epi64(static_cast<long long>(f.ring));
     g.x = g.own;
     g.budget = _mm512_set1_epi64(f.budget);
-    g.matched = _mm512_setzero_si512();
+    g.window = _mm512_set1_epi64(1);
     // A match at position p adds 4 * (p + 3) (ExpectedDigit::growth).
     g.growth = _mm512_set1_epi64(4 * (f.produced + 3));
-    // Lanes without a run have ended before the first step.
-    const uint32_t inGroup = lanes - n * groupLanes;
-    const __mmask8 running = static_cast<__mmask8>(inGroup >= groupLanes ? 0xFF : (1u << inGroup) - 1);
-    g.ends = _mm512_maskz_mov_epi64(running, never);
     g.moved = _mm512_setzero_si512();
     g.index = _mm512_setzero_si512();
+    // Lanes without a run have ended before the first step.
+    const uint32_t inGroup = lanes - n * groupLanes;
+    g.going = inGroup >= groupLanes ? 0xFF : (1u << inGroup) - 1;
   }
 
-  StepCodes codes{_mm512_setzero_si512(), _mm512_set1_epi64(Group::mismatchEnd), _mm512_set1_epi64(Group::budgetEnd)};
   BatchEnds ends;
-  __m512i settledSteps = _mm512_setzero_si512();
   uint32_t steps = 0;
   Group& g = groups[0];
   // The batch's lanes that the lanes of g hold, in order.
   uint32_t held = 0xFF;
   if (second) {
-    __mmask8 goingA = 0xFF;
-    __mmask8 goingB = 0xFF;
+    Group& b = groups[1];
     while (steps < batchStepCap) {
-      step<tablePairs>(groups[0], s, codes);
-      step<tablePairs>(groups[1], s, codes);
-      codes.next();
+      step<tablePairs>(g, s, steps);
+      step<tablePairs>(b, s, steps);
       ++steps;
-      goingA = _mm512_cmpeq_epi64_mask(groups[0].ends, never);
-      goingB = _mm512_cmpeq_epi64_mask(groups[1].ends, never);
-      if (__builtin_popcount(goingA) + __builtin_popcount(goingB) <= static_cast<int>(groupLanes)) break;
+      if (__builtin_popcount(g.going) + __builtin_popcount(b.going) <= static_cast<int>(groupLanes)) break;
     }
     ends.work = 2 * steps;
-    const GroupEnds endsA = groupEnds(groups[0], settledSteps);
-    const GroupEnds endsB = groupEnds(groups[1], settledSteps);
-    ends.budget = endsA.budget | endsB.budget << groupLanes;
-    ends.mismatch = endsA.mismatch | endsB.mismatch << groupLanes;
-    g = merged(groups[0], goingA, groups[1], goingB, f.produced);
-    held = goingA | static_cast<uint32_t>(goingB) << groupLanes;
+    ends.budget = g.budgetEnds | b.budgetEnds << groupLanes;
+    ends.mismatch = g.mismatchEnds | b.mismatchEnds << groupLanes;
+    ends.settledSteps = g.settledSteps + b.settledSteps;
+    held = g.going | b.going << groupLanes;
+    g = merged(g, b);
   }
   for (; steps < batchStepCap; ++steps) {
-    const __mmask8 going = _mm512_cmpeq_epi64_mask(g.ends, never);
+    const uint32_t going = g.going;
     if (going == 0) break;
     if ((going & (going - 1)) == 0 && steps != 0) {
       // One run goes on alone: it is cut off, to go on one step at a time.
@@ -301,14 +267,12 @@ template <int tablePairs>
       cutOff(ends, g, going, static_cast<uint32_t>(__builtin_ctz(_pdep_u32(going, held))), steps);
       break;
     }
-    step<tablePairs>(g, s, codes);
-    codes.next();
+    step<tablePairs>(g, s, steps);
     ++ends.work;
   }
-  const GroupEnds last = groupEnds(g, settledSteps);
-  ends.budget |= _pdep_u32(last.budget, held);
-  ends.mismatch |= _pdep_u32(last.mismatch, held);
-  ends.settledSteps = static_cast<uint32_t>(_mm512_reduce_add_epi64(settledSteps));
+  ends.budget |= _pdep_u32(g.budgetEnds, held);
+  ends.mismatch |= _pdep_u32(g.mismatchEnds, held);
+  ends.settledSteps += g.settledSteps;
   return ends;
 }
 
