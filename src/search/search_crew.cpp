@@ -302,10 +302,8 @@ struct SearchCrew::State {
     for (;;) {
       const RunEnd end = run.go(nullptr);
       if (end == RunEnd::checkpoint) {
-        bool park = false;
-        if (mayPark && ++checkpoints % checkpointsPerLook == 0 &&
-            std::chrono::steady_clock::now() - taken >= pace.parkAfter)
-          park = true;
+        const bool park = mayPark && ++checkpoints % checkpointsPerLook == 0 &&
+                          std::chrono::steady_clock::now() - taken >= pace.parkAfter;
         if (!park && !w.attention.load(std::memory_order_relaxed)) continue;
         std::lock_guard<std::mutex> lock(mutex);
         w.attention.store(false, std::memory_order_relaxed);

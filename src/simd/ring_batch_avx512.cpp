@@ -152,7 +152,7 @@ template <int tablePairs>
 
 // Cuts off the run of lane `alone` of group g, at the start of its next
 // step, after `steps` steps; `lane` is its lane in the batch.
-[[gnu::target("avx512f,avx512dq,bmi")]] void cutOff(BatchEnds& ends, const Group& g, uint32_t alone, uint32_t lane,
+[[gnu::target("avx512f,avx512dq")]] void cutOff(BatchEnds& ends, const Group& g, uint32_t alone, uint32_t lane,
                                                 uint32_t steps) {
   uint64_t ring[groupLanes], moved[groupLanes], index[groupLanes], budget[groupLanes], window[groupLanes];
   _mm512_storeu_si512(ring, g.ring);
