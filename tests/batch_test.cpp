@@ -229,6 +229,17 @@ TEST_P(BatchRuns, AgreeWithRunsMadeOneByOne) {
       // A run the batch cut off ends, made on from its cut, as made whole.
       if (batch.cutLane != BatchEnds::noCut) {
         ++cuts;
+        // Where it stands is where the run made one by one stands after as many steps.
+        const BatchEnds::Cut& c = batch.cut;
+        const BatchEnds::Cut there = cutOneByOne(f, alternatives[batch.cutLane], c.steps, table, expected);
+        if ((c.ring != there.ring || c.moved != there.moved || c.state != there.state || c.budget != there.budget ||
+             c.matched != there.matched) &&
+            ++disagreements <= 5)
+          ADD_FAILURE() << "level " << level << ", case " << n << ": lane " << batch.cutLane << " cut off after "
+                        << c.steps << " steps with budget " << c.budget << ", state " << c.state << ", "
+                        << c.matched << " matched; one by one " << there.budget << ", " << there.state << ", "
+                        << there.matched << "\n"
+                        << describe(*e, stateLimit, f, alternatives, lanes, batch, oneByOne);
         const BatchEnds rest = runCutOneByOne(f, alternatives[batch.cutLane], batch.cut, table, expected);
         batch.budget |= rest.budget << batch.cutLane;
         batch.mismatch |= rest.mismatch << batch.cutLane;

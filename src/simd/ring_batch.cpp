@@ -15,28 +15,37 @@ enum class LaneEnd { other, budget, mismatch };
 // The run of alternative k of frame f, as ring_search.cpp's step loop makes
 // it, up to batchStepCap steps; from the frame, or from where a batch cut
 // it off.
+// With `stopAt`, a run still going at the start of step *stopAt is stopped
+// there, and *stopAt becomes the Cut it has then.
 LaneEnd runLane(const FastFrame& f, uint32_t k, const PackedTable& table, const ExpectedDigits& expected,
-                const BatchEnds::Cut* from = nullptr) {
+                const BatchEnds::Cut* from = nullptr, BatchEnds::Cut* stopAt = nullptr) {
   const uint32_t i = f.entry;
   const PackedEntry own = table.alternativeEntry(i, k);
   uint64_t ring = f.ring;
   uint32_t budget = f.budget;
   uint32_t matched = 0;
   uint32_t steps = 0;
+  uint32_t moved = 0;
   PackedEntry x = own;
   if (from != nullptr) {
     ring = from->ring;
     matched = from->matched;
     steps = from->steps;
+    moved = from->moved;
     x = table.lookUp(from->state, ring & 1);
     if (x.index() == i) x = own;
     budget = from->budget - 1;  // the step's unit
   }
   const ExpectedDigit* next = expected.at(f.produced + matched);
   for (; steps < batchStepCap; ++steps) {
+    if (stopAt != nullptr && steps == stopAt->steps) {
+      *stopAt = BatchEnds::Cut{ring, moved & 31, x.ownState(), budget + 1, matched, steps};
+      return LaneEnd::other;
+    }
     const uint32_t turn = x.fields();
     const uint32_t readNext = (ring >> (turn & 63)) & 1;
     ring = ring::moved(ring ^ x.flip(), turn);
+    moved += turn;
     if (ring::opposite(ring)) return LaneEnd::other;  // an undefined entry, or the span limit
     if (x.nextPair() == 0) {
       if (matched == batchMatchCap) return LaneEnd::other;
@@ -76,23 +85,51 @@ BatchEnds runCutOneByOne(const FastFrame& f, uint32_t alternative, const BatchEn
   return ends;
 }
 
+BatchEnds::Cut cutOneByOne(const FastFrame& f, uint32_t alternative, uint32_t steps, const PackedTable& table,
+                           const ExpectedDigits& expected) {
+  BatchEnds::Cut cut{};
+  cut.steps = steps;
+  runLane(f, alternative, table, expected, nullptr, &cut);
+  return cut;
+}
+
 bool batchAvailable() { return selectedSimdPath() != SimdPath::none; }
+
+namespace {
+
+// Whether the budget of a run cut off at `cut` may have met the ceiling: the
+// lanes grow budgets without it, which cannot change how a run ends within
+// batchStepCap steps, but a run cut off goes on with the budget it has.
+bool mayHaveMetCeiling(const FastFrame& f, const BatchEnds::Cut& cut) {
+  // A match at position p adds 4 * (p + 3) (ExpectedDigit::growth).
+  const uint32_t m = cut.matched;
+  return f.budget + 4 * m * (f.produced + 3u) + 2 * m * (m - 1) > budgetCeiling;
+}
+
+}  // namespace
 
 BatchEnds runBatch(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes, const PackedTable& table,
                    const ExpectedDigits& expected, uint32_t stateLimit) {
 #if defined(TMGUESS_BATCH_KERNELS)
+  BatchEnds ends;
   switch (selectedSimdPath()) {
     case SimdPath::avx512:
-      return runBatchAvx512(f, alternatives, lanes, table, expected, stateLimit);
-    case SimdPath::avx2:
-      return runBatchAvx2(f, alternatives, lanes, table, expected, stateLimit);
-    case SimdPath::none:
+      ends = runBatchAvx512(f, alternatives, lanes, table, expected, stateLimit);
       break;
+    case SimdPath::avx2:
+      ends = runBatchAvx2(f, alternatives, lanes, table, expected, stateLimit);
+      break;
+    case SimdPath::none:
+      return runBatchOneByOne(f, alternatives, lanes, table, expected);
   }
+  // Rarely: the run cut off is made again up to its cut, with the ceiling.
+  if (ends.cutLane != BatchEnds::noCut && mayHaveMetCeiling(f, ends.cut)) [[unlikely]]
+    ends.cut = cutOneByOne(f, alternatives[ends.cutLane], ends.cut.steps, table, expected);
+  return ends;
 #else
   (void)stateLimit;
-#endif
   return runBatchOneByOne(f, alternatives, lanes, table, expected);
+#endif
 }
 
 }  // namespace tmguess

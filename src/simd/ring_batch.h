@@ -68,4 +68,9 @@ BatchEnds runBatchOneByOne(const FastFrame& f, const uint8_t* alternatives, uint
 BatchEnds runCutOneByOne(const FastFrame& f, uint32_t alternative, const BatchEnds::Cut& cut, const PackedTable& table,
                          const ExpectedDigits& expected);
 
+// The run of `alternative` of frame f made one by one up to the start of
+// step `steps`, as a batch that cut it off there would describe it.
+BatchEnds::Cut cutOneByOne(const FastFrame& f, uint32_t alternative, uint32_t steps, const PackedTable& table,
+                           const ExpectedDigits& expected);
+
 }  // namespace tmguess
