@@ -111,17 +111,11 @@ bool mayHaveMetCeiling(const FastFrame& f, const BatchEnds::Cut& cut) {
 BatchEnds runBatch(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes, const PackedTable& table,
                    const ExpectedDigits& expected, uint32_t stateLimit) {
 #if defined(TMGUESS_BATCH_KERNELS)
-  BatchEnds ends;
-  switch (selectedSimdPath()) {
-    case SimdPath::avx512:
-      ends = runBatchAvx512(f, alternatives, lanes, table, expected, stateLimit);
-      break;
-    case SimdPath::avx2:
-      ends = runBatchAvx2(f, alternatives, lanes, table, expected, stateLimit);
-      break;
-    case SimdPath::none:
-      return runBatchOneByOne(f, alternatives, lanes, table, expected);
-  }
+  // Made in place: a copy of the ends costs as much as a few steps.
+  const SimdPath path = selectedSimdPath();
+  BatchEnds ends = path == SimdPath::avx512 ? runBatchAvx512(f, alternatives, lanes, table, expected, stateLimit)
+                   : path == SimdPath::avx2 ? runBatchAvx2(f, alternatives, lanes, table, expected, stateLimit)
+                                            : runBatchOneByOne(f, alternatives, lanes, table, expected);
   // Rarely: the run cut off is made again up to its cut, with the ceiling.
   if (ends.cutLane != BatchEnds::noCut && mayHaveMetCeiling(f, ends.cut)) [[unlikely]]
     ends.cut = cutOneByOne(f, alternatives[ends.cutLane], ends.cut.steps, table, expected);
