@@ -265,6 +265,80 @@ TEST_P(BatchRuns, AgreeWithRunsMadeOneByOne) {
   EXPECT_GT(cuts, 0u) << "runs cut off";
 }
 
+// The states with a way out of the table within `budget` steps, worked
+// out from the whole table each time.
+uint32_t waysOutFromScratch(const PackedTable& table, uint32_t excluded, uint32_t stateLimit, uint32_t budget) {
+  const uint32_t states = stateLimit / 2 + 1;
+  uint32_t oneStep = 0;
+  uint32_t into[tableSize / 2] = {};
+  for (uint32_t j = 0; j < stateLimit + 2; ++j) {
+    if (j == excluded) continue;
+    const PackedEntry x = table[j];
+    if (!x.defined() || x.nextState() == 0)
+      oneStep |= 1u << (j / 2);
+    else if (x.nextState() / 2 < states)
+      into[x.nextState() / 2] |= 1u << (j / 2);
+  }
+  if (budget == 0) return 0;
+  uint32_t reached = oneStep | ~((2u << (stateLimit / 2)) - 1);
+  uint32_t frontier = oneStep;
+  for (uint32_t steps = 1; steps < budget && frontier != 0; ++steps) {
+    uint32_t added = 0;
+    for (uint32_t n = 0; n < states; ++n)
+      if (frontier >> n & 1) added |= into[n];
+    frontier = added & ~reached;
+    reached |= frontier;
+  }
+  return reached;
+}
+
+// The table keeps what leads where as its entries are defined, chosen and
+// withdrawn, in the order a search makes those changes: the ways out it
+// finds are those of the whole table.
+TEST(WaysOut, FollowTheTableThroughItsChanges) {
+  Random rnd(20261216);
+  auto e = std::make_unique<Engine>();
+  uint32_t disagreements = 0;
+  for (uint32_t level : {1u, 4u, 9u, 10u}) {
+    const uint32_t stateLimit = 2 * level;
+    for (uint32_t n = 0; n < 200; ++n) {
+      clearEngine(*e);
+      randomTable(*e, stateLimit, rnd);
+      PackedTable table(*e);
+      // Frames of a search: an undefined entry defined, then its
+      // alternatives in turn, then withdrawn.
+      uint32_t entries[tableSize];
+      uint32_t alternatives[tableSize];
+      uint32_t depth = 0;
+      for (uint32_t change = 0; change < 300; ++change) {
+        const uint32_t i = rnd.between(1, stateLimit + 1);
+        if (depth > 0 && rnd.oneIn(3)) {
+          const uint32_t top = depth - 1;
+          const uint32_t last = Alternatives(2 * rnd.between(1, level), stateLimit).last;
+          if (alternatives[top] < last) {
+            table.choose(entries[top], ++alternatives[top]);
+          } else {
+            table.withdraw(entries[top], alternatives[top]);
+            --depth;
+          }
+        } else if (!table[i].defined()) {
+          table.define(i);
+          entries[depth] = i;
+          alternatives[depth++] = 0;
+        }
+        const uint32_t excluded = rnd.between(1, stateLimit + 1);
+        const uint32_t budget = rnd.oneIn(2) ? rnd.below(4) : rnd.between(0, 40);
+        const uint32_t kept = table.waysOutWithin(excluded, stateLimit, budget);
+        const uint32_t whole = waysOutFromScratch(table, excluded, stateLimit, budget);
+        if (kept != whole && ++disagreements <= 5)
+          ADD_FAILURE() << "level " << level << ", table " << n << ", change " << change << ": excluded " << excluded
+                        << ", budget " << budget << ": 0x" << std::hex << kept << " against 0x" << whole << std::dec;
+      }
+    }
+  }
+  EXPECT_EQ(disagreements, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, BatchRuns, testing::ValuesIn(batchPaths()),
                          [](const testing::TestParamInfo<SimdPath>& info) { return simdPathName(info.param); });
 // A processor without AVX2 has no side-by-side form to test.

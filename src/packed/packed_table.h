@@ -89,6 +89,8 @@ class PackedTable {
   static constexpr uint8_t undefined = 0xFF;
 
   explicit PackedTable(const Engine& e) {
+    for (uint32_t i = 0; i < tableSize; ++i) alternative_[i] = undefined;
+    into_[undefinedTarget] = (1u << tableSize / 2) - 1;
     for (uint32_t i = 0; i < tableSize; ++i) {
       lastNext_[i] = e.nextState[i];
       set(i, e.action[i] == undefinedAction ? undefined : static_cast<uint8_t>(2 * e.nextState[i] + e.action[i]));
@@ -146,27 +148,25 @@ class PackedTable {
   // line: it runs once in a frame's life, and inlined into the step loops
   // it would cost them registers.
   [[gnu::noinline]] uint32_t waysOutWithin(uint32_t excluded, uint32_t stateLimit, uint32_t budget) const {
-    const uint32_t states = stateLimit / 2 + 1;
-    uint32_t into[tableSize / 2];  // into[n]: the states with an entry leading to state n
-    for (uint32_t n = 0; n < states; ++n) into[n] = 0;
-    uint32_t oneStep = 0;
-    for (uint32_t j = 0; j < stateLimit + 2; ++j) {
-      if (j == excluded) continue;
-      uint32_t k = alternative_[j];
-      uint32_t from = 1u << (j >> 1);
-      if (k == undefined || k < 4)  // undefined, or next state 0
-        oneStep |= from;
-      else
-        into[k >> 2] |= from;
-    }
     if (budget == 0) return 0;
+    // Entry `excluded` taken out: its state's bit leaves the set of its
+    // target, unless the state's other entry has the same target.
+    const uint32_t from = 1u << (excluded >> 1);
+    const uint32_t target = targetOf(alternative_[excluded]);
+    const uint32_t otherTarget = targetOf(alternative_[excluded ^ 1]);
+    const bool out = isOut(target);
+    const uint32_t dropped = (out ? isOut(otherTarget) : otherTarget == target) ? 0 : from;
     // States beyond the level have nothing defined; no state leads there.
     const uint32_t beyondLevel = ~((2u << (stateLimit >> 1)) - 1);
+    const uint32_t oneStep = ((into_[0] | into_[undefinedTarget]) & ~(out ? dropped : 0)) & ~beyondLevel;
     uint32_t reached = oneStep | beyondLevel;
     uint32_t frontier = oneStep;
     for (uint32_t steps = 1; steps < budget && frontier != 0; ++steps) {
       uint32_t added = 0;
-      for (; frontier != 0; frontier &= frontier - 1) added |= into[std::countr_zero(frontier)];
+      for (; frontier != 0; frontier &= frontier - 1) {
+        const uint32_t n = static_cast<uint32_t>(std::countr_zero(frontier));
+        added |= into_[n] & ~(n == target ? dropped : 0);
+      }
       frontier = added & ~reached;
       reached |= frontier;
     }
@@ -228,9 +228,26 @@ class PackedTable {
   }
 
   void set(uint32_t i, uint8_t k) {
+    const uint32_t before = targetOf(alternative_[i]);
+    const uint32_t after = targetOf(k);
     alternative_[i] = k;
     entry_[i] = alternativeEntry(i, k);
+    if (before != after) {
+      // The state's bit stays in the set of the old target while its other
+      // entry leads there too.
+      const uint32_t from = 1u << (i >> 1);
+      if (targetOf(alternative_[i ^ 1]) != before) into_[before] &= ~from;
+      into_[after] |= from;
+    }
   }
+
+  // Where alternative k leads: the index of its next state's pair (0 for an
+  // output), or undefinedTarget.
+  static uint32_t targetOf(uint8_t k) { return k >> 2; }
+  static constexpr uint32_t undefinedTarget = undefined >> 2;
+  // Whether a step by an entry with that target is a way out: an output, or
+  // an undefined entry met.
+  static bool isOut(uint32_t target) { return target == 0 || target == undefinedTarget; }
 
   static constexpr uint32_t alternativesInTable = 2 * (tableSize - 2) + 4;
 
@@ -253,6 +270,10 @@ class PackedTable {
   uint8_t alternative_[tableSize];  // 2 * nextState + action, or undefined
   uint16_t lastNext_[tableSize];    // the nextState an undefined entry keeps from its last alternative
   uint64_t withdrawn_ = 0;          // bit i: entry i withdrawn since the table was made
+  // into_[t]: bit n for each state n with an entry whose target
+  // (targetOf) is t: the states one step before state t, for t from 1 to
+  // tableSize / 2 - 1; before an output (0) or an undefined entry (undefinedTarget).
+  uint32_t into_[undefinedTarget + 1] = {};
 };
 
 }  // namespace tmguess
