@@ -21,7 +21,11 @@
 
 namespace tmguess {
 
-inline constexpr uint32_t batchLanes = 16;
+// Up to level 5 a frame offers at most 24 alternatives, so one batch takes
+// them all. A batch's step waits on the one before far more than it keeps
+// the vector units busy, so three groups of lanes step in little more time
+// than one.
+inline constexpr uint32_t batchLanes = 24;
 // Steps a batched run may make before it is left to be made as usual.
 inline constexpr uint32_t batchStepCap = 256;
 // Outputs a batched run may match; one more output and it is left to be

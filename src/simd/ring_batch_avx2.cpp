@@ -1,5 +1,5 @@
 // Batched runs of a frame's alternatives (ring_batch.h) in the 64-bit lanes
-// of AVX2 registers, for processors without AVX-512: up to four groups of
+// of AVX2 registers, for processors without AVX-512: up to six groups of
 // four lanes, stepped together so that each fills the others' waits; once
 // the runs still going fit in one group, they are moved into it. Only
 // the functions of this file use AVX2, each marked for it, so it builds with

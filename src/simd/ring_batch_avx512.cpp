@@ -1,5 +1,5 @@
-// Batched runs of a frame's alternatives (ring_batch.h) in two groups of
-// eight 64-bit lanes of AVX-512 registers. Only the functions of this file
+// Batched runs of a frame's alternatives (ring_batch.h) in up to three
+// groups of eight 64-bit lanes of AVX-512 registers. Only the functions of this file
 // use AVX-512, each marked for it, so it builds with the rest of the program
 // for any x86-64 processor; runBatch calls it only where the processor has
 // AVX-512 (simd_path.h).
@@ -198,10 +198,43 @@ template <int tablePairs>
   return g;
 }
 
-// The runs of a batch in two groups of eight lanes, stepped together so
-// that each fills the other's waits, until no more than eight runs go on:
-// those are gathered in one group, which steps on alone. `tablePairs` is
-// how many 16-entry halves of the table the level's states need.
+// Steps the groups together, so that each fills the others' waits, until
+// no more than eight of their runs go on; returns the steps made.
+template <int tablePairs, class... More>
+[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline uint32_t stepTogether(const Shared& s, Group& a,
+                                                                                           Group& b, More&... more) {
+  uint32_t steps = 0;
+  while (steps < batchStepCap) {
+    step<tablePairs>(a, s, steps);
+    step<tablePairs>(b, s, steps);
+    (step<tablePairs>(more, s, steps), ...);
+    ++steps;
+    if (__builtin_popcount(a.going) + __builtin_popcount(b.going) + (0 + ... + __builtin_popcount(more.going)) <=
+        static_cast<int>(groupLanes))
+      break;
+  }
+  return steps;
+}
+
+// The ends of the first `count` groups, stepped together `steps` steps, in
+// `ends`; returns the batch's lanes still going.
+[[gnu::target("avx512f")]] uint32_t keepGroupEnds(BatchEnds& ends, const Group* groups, uint32_t count,
+                                                  uint32_t steps) {
+  uint32_t going = 0;
+  ends.work = count * steps;
+  for (uint32_t n = 0; n < count; ++n) {
+    ends.budget |= groups[n].budgetEnds << n * groupLanes;
+    ends.mismatch |= groups[n].mismatchEnds << n * groupLanes;
+    ends.settledSteps += groups[n].settledSteps;
+    going |= groups[n].going << n * groupLanes;
+  }
+  return going;
+}
+
+// The runs of a batch in up to three groups of eight lanes, stepped
+// together until no more than eight runs go on: those are gathered in one
+// group, which steps on alone. `tablePairs` is how many 16-entry halves of
+// the table the level's states need.
 template <int tablePairs>
 [[gnu::target("avx512f,avx512dq,popcnt,bmi2")]] BatchEnds runLanes(const FastFrame& f, const uint8_t* alternatives,
                                                                    uint32_t lanes, const PackedTable& table,
@@ -219,9 +252,10 @@ template <int tablePairs>
   s.zeroMatches = _mm512_set1_epi64(static_cast<long long>(window.zeroMatches));
   s.oneMatches = _mm512_set1_epi64(static_cast<long long>(window.oneMatches));
 
-  const bool second = lanes > groupLanes;
-  Group groups[2];
-  for (uint32_t n = 0; n < (second ? 2u : 1u); ++n) {
+  // Lanes without a run have ended before the first step.
+  const uint32_t count = (lanes + groupLanes - 1) / groupLanes;
+  Group groups[batchLanes / groupLanes];
+  for (uint32_t n = 0; n < count; ++n) {
     Group& g = groups[n];
     g.own = entriesOf(alternatives + n * groupLanes, f.entry);
     g.ring = _mm512_set1_epi64(static_cast<long long>(f.ring));
@@ -232,7 +266,6 @@ template <int tablePairs>
     g.growth = _mm512_set1_epi64(4 * (f.produced + 3));
     g.moved = _mm512_setzero_si512();
     g.index = _mm512_setzero_si512();
-    // Lanes without a run have ended before the first step.
     const uint32_t inGroup = lanes - n * groupLanes;
     g.going = inGroup >= groupLanes ? 0xFF : (1u << inGroup) - 1;
   }
@@ -242,20 +275,14 @@ template <int tablePairs>
   Group& g = groups[0];
   // The batch's lanes that the lanes of g hold, in order.
   uint32_t held = 0xFF;
-  if (second) {
-    Group& b = groups[1];
-    while (steps < batchStepCap) {
-      step<tablePairs>(g, s, steps);
-      step<tablePairs>(b, s, steps);
-      ++steps;
-      if (__builtin_popcount(g.going) + __builtin_popcount(b.going) <= static_cast<int>(groupLanes)) break;
-    }
-    ends.work = 2 * steps;
-    ends.budget = g.budgetEnds | b.budgetEnds << groupLanes;
-    ends.mismatch = g.mismatchEnds | b.mismatchEnds << groupLanes;
-    ends.settledSteps = g.settledSteps + b.settledSteps;
-    held = g.going | b.going << groupLanes;
-    g = merged(g, b);
+  if (count == 3) {
+    steps = stepTogether<tablePairs>(s, groups[0], groups[1], groups[2]);
+    held = keepGroupEnds(ends, groups, 3, steps);
+    g = merged(merged(groups[0], groups[1]), groups[2]);
+  } else if (count == 2) {
+    steps = stepTogether<tablePairs>(s, groups[0], groups[1]);
+    held = keepGroupEnds(ends, groups, 2, steps);
+    g = merged(groups[0], groups[1]);
   }
   for (; steps < batchStepCap; ++steps) {
     const uint32_t going = g.going;

@@ -16,10 +16,10 @@
 namespace tmguess {
 
 #if defined(TMGUESS_BATCH_KERNELS)
-// Two groups of eight lanes in AVX-512 registers (ring_batch_avx512.cpp).
+// Up to three groups of eight lanes in AVX-512 registers (ring_batch_avx512.cpp).
 BatchEnds runBatchAvx512(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes, const PackedTable& table,
                          const ExpectedDigits& expected, uint32_t stateLimit);
-// Four groups of four lanes in AVX2 registers (ring_batch_avx2.cpp).
+// Up to six groups of four lanes in AVX2 registers (ring_batch_avx2.cpp).
 BatchEnds runBatchAvx2(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes, const PackedTable& table,
                        const ExpectedDigits& expected, uint32_t stateLimit);
 #endif
