@@ -108,24 +108,27 @@ struct StepCodes {
       _mm256_blendv_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _mm256_castsi256_ps(mask)));
 }
 
-// The fields of table entry `index` in the low half of each lane. Each
-// permutation picks by the index's low three bits, and the blends by the
-// bits above, brought to bit 31.
-template <int tablePairs>
+// The fields of table entry `index` in the low half of each lane, from the
+// first `registers` registers of eight entries. Each permutation picks by
+// the index's low three bits, and the blends by the bits above, brought to
+// bit 31.
+template <int registers>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i lookUp(const Shared& s, __m256i index) {
   const __m256i bit3 = _mm256_slli_epi32(index, 31 - 3);
   __m256i x = blendTop32(_mm256_permutevar8x32_epi32(s.t0, index), _mm256_permutevar8x32_epi32(s.t1, index), bit3);
-  if constexpr (tablePairs > 1) {
+  if constexpr (registers == 3)
+    x = blendTop32(x, _mm256_permutevar8x32_epi32(s.t2, index), _mm256_slli_epi32(index, 31 - 4));
+  if constexpr (registers >= 4) {
     const __m256i high =
         blendTop32(_mm256_permutevar8x32_epi32(s.t2, index), _mm256_permutevar8x32_epi32(s.t3, index), bit3);
     x = blendTop32(x, high, _mm256_slli_epi32(index, 31 - 4));
   }
-  if constexpr (tablePairs > 2)
+  if constexpr (registers == 5)
     x = blendTop32(x, _mm256_permutevar8x32_epi32(s.t4, index), _mm256_slli_epi32(index, 31 - 5));
   return x;
 }
 
-template <int tablePairs>
+template <int registers>
 [[gnu::target("avx2"), gnu::always_inline]] inline void step(Group& g, const Shared& s, const StepCodes& codes) {
   const __m256i one = _mm256_set1_epi64x(1);
   const __m256i zero = _mm256_setzero_si256();
@@ -175,7 +178,7 @@ template <int tablePairs>
   g.ends = blendTop(g.ends, code, g.ends);
 
   // The next entry: the frame's own is the lane's alternative.
-  g.x = blendTop(lookUp<tablePairs>(s, index), g.own, _mm256_cmpeq_epi64(index, s.frameEntry));
+  g.x = blendTop(lookUp<registers>(s, index), g.own, _mm256_cmpeq_epi64(index, s.frameEntry));
 }
 
 // Bit j for lane j of g whose run goes on.
@@ -314,9 +317,9 @@ struct GroupEnds {
                             steps};
 }
 
-// The runs of a batch in groups of four lanes. `tablePairs` is how many
-// 16-entry halves of the table the level's states need (the last holds 8).
-template <int tablePairs>
+// The runs of a batch in groups of four lanes. `registers` is how many
+// registers of eight entries the level's states need.
+template <int registers>
 [[gnu::target("avx2,bmi2,popcnt")]] BatchEnds runLanes(const FastFrame& f, const uint8_t* alternatives,
                                                        uint32_t lanes, const PackedTable& table,
                                                        const ExpectedDigits& expected) {
@@ -325,9 +328,9 @@ template <int tablePairs>
   Shared s;
   s.t0 = fieldsOf(entries);
   s.t1 = fieldsOf(entries + 8);
-  s.t2 = tablePairs > 1 ? fieldsOf(entries + 16) : s.t0;
-  s.t3 = tablePairs > 1 ? fieldsOf(entries + 24) : s.t0;
-  s.t4 = tablePairs > 2 ? fieldsOf(entries + 32) : s.t0;
+  s.t2 = registers > 2 ? fieldsOf(entries + 16) : s.t0;
+  s.t3 = registers > 3 ? fieldsOf(entries + 24) : s.t0;
+  s.t4 = registers > 4 ? fieldsOf(entries + 32) : s.t0;
   s.frameEntry = _mm256_set1_epi64x(f.entry);
   s.given = _mm256_set1_epi64x(static_cast<long long>(window.given));
   s.zeroMatches = _mm256_set1_epi64x(static_cast<long long>(window.zeroMatches));
@@ -357,7 +360,7 @@ template <int tablePairs>
   uint32_t held = (1u << lanes) - 1;
   uint32_t steps = 0;
   while (steps < batchStepCap) {
-    for (uint32_t n = 0; n < count; ++n) step<tablePairs>(groups[n], s, codes);
+    for (uint32_t n = 0; n < count; ++n) step<registers>(groups[n], s, codes);
     codes.next();
     ++steps;
     ends.work += 2 * count;  // a step of four AVX2 lanes weighs as two of eight AVX-512 lanes (BatchEnds::work)
@@ -391,9 +394,10 @@ BatchEnds runBatchAvx2(const FastFrame& f, const uint8_t* alternatives, uint32_t
                        const ExpectedDigits& expected, uint32_t stateLimit) {
   // The highest entry a run can meet is that of the level's last state reading 1.
   const uint32_t entriesUsed = stateLimit + 2;
-  if (entriesUsed <= 16) return runLanes<1>(f, alternatives, lanes, table, expected);
-  if (entriesUsed <= 32) return runLanes<2>(f, alternatives, lanes, table, expected);
-  return runLanes<3>(f, alternatives, lanes, table, expected);
+  if (entriesUsed <= 16) return runLanes<2>(f, alternatives, lanes, table, expected);
+  if (entriesUsed <= 24) return runLanes<3>(f, alternatives, lanes, table, expected);
+  if (entriesUsed <= 32) return runLanes<4>(f, alternatives, lanes, table, expected);
+  return runLanes<5>(f, alternatives, lanes, table, expected);
 }
 
 }  // namespace tmguess
