@@ -271,8 +271,8 @@ class PackedTable {
   uint16_t lastNext_[tableSize];    // the nextState an undefined entry keeps from its last alternative
   uint64_t withdrawn_ = 0;          // bit i: entry i withdrawn since the table was made
   // into_[t]: bit n for each state n with an entry whose target
-  // (targetOf) is t: the states one step before state t, for t from 1 to
-  // tableSize / 2 - 1; before an output (0) or an undefined entry (undefinedTarget).
+  // (targetOf) is t: the states one step before state t, and in into_[0]
+  // and into_[undefinedTarget] those one step before a way out.
   uint32_t into_[undefinedTarget + 1] = {};
 };
 

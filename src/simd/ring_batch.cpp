@@ -14,11 +14,10 @@ enum class LaneEnd { other, budget, mismatch };
 
 // The run of alternative k of frame f, as ring_search.cpp's step loop makes
 // it, up to batchStepCap steps; from the frame, or from where a batch cut
-// it off.
-// With `stopAt`, a run still going at the start of step *stopAt is stopped
-// there, and *stopAt becomes the Cut it has then.
+// it off. With `to`, a run still going at the start of step to->steps stops
+// there, and *to becomes where it stands.
 LaneEnd runLane(const FastFrame& f, uint32_t k, const PackedTable& table, const ExpectedDigits& expected,
-                const BatchEnds::Cut* from = nullptr, BatchEnds::Cut* stopAt = nullptr) {
+                const BatchEnds::Cut* from = nullptr, BatchEnds::Cut* to = nullptr) {
   const uint32_t i = f.entry;
   const PackedEntry own = table.alternativeEntry(i, k);
   uint64_t ring = f.ring;
@@ -38,8 +37,8 @@ LaneEnd runLane(const FastFrame& f, uint32_t k, const PackedTable& table, const 
   }
   const ExpectedDigit* next = expected.at(f.produced + matched);
   for (; steps < batchStepCap; ++steps) {
-    if (stopAt != nullptr && steps == stopAt->steps) {
-      *stopAt = BatchEnds::Cut{ring, moved & 31, x.ownState(), budget + 1, matched, steps};
+    if (to != nullptr && steps == to->steps) {
+      *to = BatchEnds::Cut{ring, moved & 31, x.ownState(), budget + 1, matched, steps};
       return LaneEnd::other;
     }
     const uint32_t turn = x.fields();

@@ -1,6 +1,6 @@
 // Batched runs of a frame's alternatives (ring_batch.h) in up to three
-// groups of eight 64-bit lanes of AVX-512 registers. Only the functions of this file
-// use AVX-512, each marked for it, so it builds with the rest of the program
+// groups of eight 64-bit lanes of AVX-512 registers. Only the functions of
+// this file use AVX-512, each marked for it, so it builds with the rest of the program
 // for any x86-64 processor; runBatch calls it only where the processor has
 // AVX-512 (simd_path.h).
 //
