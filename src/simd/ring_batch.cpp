@@ -94,6 +94,7 @@ BatchEnds::Cut cutOneByOne(const FastFrame& f, uint32_t alternative, uint32_t st
 
 bool batchAvailable() { return selectedSimdPath() != SimdPath::none; }
 
+#if defined(TMGUESS_BATCH_KERNELS)
 namespace {
 
 // Whether the budget of a run cut off at `cut` may have met the ceiling: the
@@ -106,6 +107,7 @@ bool mayHaveMetCeiling(const FastFrame& f, const BatchEnds::Cut& cut) {
 }
 
 }  // namespace
+#endif
 
 BatchEnds runBatch(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes, const PackedTable& table,
                    const ExpectedDigits& expected, uint32_t stateLimit) {
