@@ -150,6 +150,16 @@ struct SearchCrew::State {
     for (int n = 0; n < spare; ++n) freeSlots.push_back(&slots[threadCount + n]);
   }
 
+  // Part p, set aside, goes on with thread t: its run's slot becomes the
+  // thread's, and the thread's own slot is free.
+  void takeUp(int t, int p) {
+    Part& q = parts[p];
+    freeSlots.push_back(workers[t].slot);
+    workers[t].slot = q.parked;
+    q.parked = nullptr;
+    q.owner = t;
+  }
+
   // Tells every waiting thread that something changed.
   void wake() {
     for (int t = 0; t < threads; ++t) workers[t].nudged.store(true, std::memory_order_release);
@@ -239,12 +249,8 @@ struct SearchCrew::State {
     while (p != none && !cancel) {
       Part& q = parts[p];
       if (q.parked != nullptr) {
-        // The earliest work to be had: the part's run goes on in this
-        // thread's slot, which is then free.
-        freeSlots.push_back(w.slot);
-        w.slot = q.parked;
-        q.parked = nullptr;
-        q.owner = me;
+        // The earliest work to be had.
+        takeUp(me, p);
         w.part = p;
         w.resuming = true;
         ++busy;
@@ -488,11 +494,7 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
       p = front = next;
       Part& q = parts[p];
       if (!q.done && q.parked != nullptr) {
-        // Set aside: its run goes on in main's slot.
-        freeSlots.push_back(workers[mainThread].slot);
-        workers[mainThread].slot = q.parked;
-        q.parked = nullptr;
-        q.owner = mainThread;
+        takeUp(mainThread, p);
         ++counts.takenAside;
       } else if (!q.done) {
         // Take its run over where it stands.

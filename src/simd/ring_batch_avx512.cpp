@@ -1,8 +1,8 @@
 // Batched runs of a frame's alternatives (ring_batch.h) in up to three
 // groups of eight 64-bit lanes of AVX-512 registers. Only the functions of
-// this file use AVX-512, each marked for it, so it builds with the rest of the program
-// for any x86-64 processor; runBatch calls it only where the processor has
-// AVX-512 (simd_path.h).
+// this file use AVX-512, each marked for it, so it builds with the rest of
+// the program for any x86-64 processor; runBatch calls it only where the
+// processor has AVX-512 (simd_path.h).
 //
 // No stack object is asked for more than the stack's own alignment: GCC does
 // not realign Windows stacks, so the vectors go through unaligned loads and
