@@ -53,7 +53,11 @@ TEST_F(WineGame, PlaysAGameWritesAndReadsTheSituationAndEndsWithLevelZero) {
   ASSERT_TRUE(t.waitFor([&] { return t.character(0, 4) == '0'; }, wineTimeout)) << t.screenText();
   EXPECT_EQ(t.colours(0, 4), (CellColours{11, 7}));  // the first prognosis, light cyan on light grey
   EXPECT_TRUE(t.waitFor([&] { return t.bells() == 1; }, wineTimeout));  // Wine sounds Beep as the bell
-  EXPECT_TRUE(t.waitFor([&] { return t.lineText(0).ends_with("0h 00:00.00"); }, wineTimeout)) << t.lineText(0);
+  // The clock in its place at the top right. The first think at level 1 takes
+  // well under a second, but its hundredths are real time: a busy machine
+  // under Wine has shown 0.01.
+  EXPECT_TRUE(t.waitFor([&] { return t.lineText(0).starts_with(std::string(66, ' ') + "   0h 00:00."); }, wineTimeout))
+      << t.lineText(0);
 
   t.send("y");  // the digit given
   ASSERT_TRUE(t.waitFor([&] { return t.colours(0, 4) == CellColours{11, 0}; }, wineTimeout));
