@@ -359,7 +359,7 @@ template <int registers>
   // The batch's lanes that the groups' lanes hold, in order.
   uint32_t held = (1u << lanes) - 1;
   uint32_t steps = 0;
-  while (steps < batchStepCap) {
+  while (count > 1) {
     for (uint32_t n = 0; n < count; ++n) step<registers>(groups[n], s, codes);
     codes.next();
     ++steps;
@@ -374,12 +374,33 @@ template <int registers>
              steps);
       break;
     }
-    if (goingCount == 0) break;
-    if (count > 1 && goingCount <= groupLanes) {
+    if (goingCount == 0 || steps == batchStepCap) break;
+    if (goingCount <= groupLanes) {
       keepEnds(ends, groups, count, held, settledSteps);
       held = _pdep_u32(going, held);
       count = regroup(groups, count, going);
     }
+  }
+  if (count == 1 && ends.cutLane == BatchEnds::noCut) {
+    // One group steps on alone, as a copy that the compiler keeps in
+    // registers: the array of groups lives in memory, and going through
+    // it would add a store and a load to every step's wait.
+    Group g = groups[0];
+    while (steps < batchStepCap) {
+      step<registers>(g, s, codes);
+      codes.next();
+      ++steps;
+      ends.work += 2;
+      const uint32_t going = goingLanes(g);
+      if ((going & (going - 1)) == 0) {
+        if (going != 0 && steps < batchStepCap) {
+          const uint32_t j = static_cast<uint32_t>(__builtin_ctz(going));
+          cutOff(ends, g, j, static_cast<uint32_t>(__builtin_ctz(_pdep_u32(1u << j, held))), steps);
+        }
+        break;
+      }
+    }
+    groups[0] = g;
   }
   keepEnds(ends, groups, count, held, settledSteps);
   uint64_t sum[groupLanes];
