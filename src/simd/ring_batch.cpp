@@ -63,7 +63,7 @@ LaneEnd runLane(const FastFrame& f, uint32_t k, const PackedTable& table, const 
 }
 
 // Adds a run's end to `ends` as `bit`.
-void addEnd(BatchEnds& ends, LaneEnd end, uint32_t bit) {
+void addEnd(BatchEnds& ends, LaneEnd end, uint64_t bit) {
   if (end == LaneEnd::budget) ends.budget |= bit;
   if (end == LaneEnd::mismatch) ends.mismatch |= bit;
 }
@@ -73,7 +73,7 @@ void addEnd(BatchEnds& ends, LaneEnd end, uint32_t bit) {
 BatchEnds runBatchOneByOne(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes, const PackedTable& table,
                            const ExpectedDigits& expected) {
   BatchEnds ends;
-  for (uint32_t j = 0; j < lanes; ++j) addEnd(ends, runLane(f, alternatives[j], table, expected), 1u << j);
+  for (uint32_t j = 0; j < lanes; ++j) addEnd(ends, runLane(f, alternatives[j], table, expected), uint64_t{1} << j);
   return ends;
 }
 
@@ -93,6 +93,18 @@ BatchEnds::Cut cutOneByOne(const FastFrame& f, uint32_t alternative, uint32_t st
 }
 
 bool batchAvailable() { return selectedSimdPath() != SimdPath::none; }
+
+uint32_t batchLanesOnPath() {
+  switch (selectedSimdPath()) {
+    case SimdPath::avx512:
+      return batchLanesAvx512;
+    case SimdPath::avx2:
+      return batchLanesAvx2;
+    case SimdPath::none:
+      break;
+  }
+  return batchLanes;
+}
 
 #if defined(TMGUESS_BATCH_KERNELS)
 namespace {

@@ -21,11 +21,17 @@
 
 namespace tmguess {
 
-// Up to level 5 a frame offers at most 24 alternatives, so one batch takes
-// them all. A batch's step waits on the one before far more than it keeps
-// the vector units busy, so three groups of lanes step in little more time
-// than one.
-inline constexpr uint32_t batchLanes = 24;
+// Up to level 5 a frame offers at most 24 alternatives, so one AVX-512 batch
+// takes them all. A batch's step there waits on the one before far more
+// than it keeps the vector units busy, so three groups of eight lanes step
+// in little more time than one; more groups would not stay in registers.
+inline constexpr uint32_t batchLanesAvx512 = 24;
+// The AVX2 lanes live in memory either way, and move the runs still going
+// into fewer groups as runs end, so one batch takes up to 48 alternatives:
+// all of a frame's up to level 11.
+inline constexpr uint32_t batchLanesAvx2 = 48;
+// The most lanes of any form.
+inline constexpr uint32_t batchLanes = batchLanesAvx2;
 // Steps a batched run may make before it is left to be made as usual.
 inline constexpr uint32_t batchStepCap = 256;
 // Outputs a batched run may match; one more output and it is left to be
@@ -34,8 +40,8 @@ inline constexpr uint32_t batchMatchCap = 64;
 
 // How the runs of a batch end: bit j for the run of lane j.
 struct BatchEnds {
-  uint32_t budget = 0;    // by the budget
-  uint32_t mismatch = 0;  // by an output on the ring that differs from the Row
+  uint64_t budget = 0;    // by the budget
+  uint64_t mismatch = 0;  // by an output on the ring that differs from the Row
   uint32_t work = 0;      // their cost in steps of a group of eight AVX-512 lanes (a step of four AVX2 lanes counts two), 0 where made one by one
   // Steps of the runs that ended by the budget or a mismatch, less one each:
   // counted by the AVX2 lanes, whose batches pay only with them counted; 0
@@ -66,6 +72,9 @@ BatchEnds runBatch(const FastFrame& f, const uint8_t* alternatives, uint32_t lan
 // Whether runBatch has a side-by-side form on the selected path
 // (simd_path.h); without it the search makes every run itself.
 bool batchAvailable();
+// The most lanes a batch on the selected path takes: batchLanesAvx512,
+// batchLanesAvx2, or batchLanes where runs are made one by one.
+uint32_t batchLanesOnPath();
 
 // The same runs one after the other, none cut off; runBatch must agree
 // with it, and a run it cut off must end as it does.

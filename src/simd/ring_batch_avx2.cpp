@@ -1,7 +1,7 @@
 // Batched runs of a frame's alternatives (ring_batch.h) in the 64-bit lanes
-// of AVX2 registers, for processors without AVX-512: up to six groups of
+// of AVX2 registers, for processors without AVX-512: up to twelve groups of
 // four lanes, stepped together so that each fills the others' waits; once
-// the runs still going fit in one group, they are moved into it. Only
+// the runs still going fit in half the groups, they are moved into those. Only
 // the functions of this file use AVX2, each marked for it, so it builds with
 // the rest of the program for any x86-64 processor; runBatch calls it only
 // where the processor has AVX2 (simd_path.h).
@@ -30,8 +30,9 @@ namespace tmguess {
 namespace {
 
 constexpr uint32_t groupLanes = 4;  // the 64-bit lanes of one AVX2 register
-constexpr uint32_t mostGroups = batchLanes / groupLanes;
-static_assert(batchLanes % groupLanes == 0, "a batch fills whole groups");
+constexpr uint32_t mostGroups = batchLanesAvx2 / groupLanes;
+static_assert(batchLanesAvx2 % groupLanes == 0, "a batch fills whole groups");
+static_assert(batchLanesAvx2 <= 64, "a batch's lanes are bits of a 64-bit word");
 static_assert(batchMatchCap == 64, "the lanes see the given digits through a 64-bit window");
 static_assert(tableSize <= 40, "the table fits in five registers of eight entries");
 
@@ -182,8 +183,8 @@ template <int registers>
 }
 
 // Bit j for lane j of g whose run goes on.
-[[gnu::target("avx2"), gnu::always_inline]] inline uint32_t goingLanes(const Group& g) {
-  return static_cast<uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(g.ends)));
+[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t goingLanes(const Group& g) {
+  return static_cast<uint64_t>(_mm256_movemask_pd(_mm256_castsi256_pd(g.ends)));
 }
 
 // The fields of the entries of alternatives[0..4) of entry i, one to a
@@ -238,8 +239,8 @@ constexpr std::array<std::array<uint32_t, 2 * groupLanes>, 16> packLanes = [] {
 // steps of those that ended by the budget or a mismatch, less one each,
 // added to `settledSteps`.
 struct GroupEnds {
-  uint32_t budget;    // bit j: lane j's run ended by the budget
-  uint32_t mismatch;  // bit j: lane j's run ended by a mismatch
+  uint64_t budget;    // bit j: lane j's run ended by the budget
+  uint64_t mismatch;  // bit j: lane j's run ended by a mismatch
 };
 [[gnu::target("avx2"), gnu::always_inline]] inline GroupEnds groupEnds(const Group& g, __m256i& settledSteps) {
   const __m256i kind = _mm256_and_si256(g.ends, _mm256_set1_epi64x(3));  // goingOn's is 3, neither
@@ -247,33 +248,34 @@ struct GroupEnds {
   const __m256i mismatch = _mm256_cmpeq_epi64(kind, _mm256_set1_epi64x(Group::mismatchEnd));
   const __m256i settled = _mm256_or_si256(budget, mismatch);
   settledSteps = _mm256_add_epi64(settledSteps, _mm256_and_si256(settled, _mm256_srli_epi64(g.ends, 2)));
-  return GroupEnds{static_cast<uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(budget))),
-                   static_cast<uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(mismatch)))};
+  return GroupEnds{static_cast<uint64_t>(_mm256_movemask_pd(_mm256_castsi256_pd(budget))),
+                   static_cast<uint64_t>(_mm256_movemask_pd(_mm256_castsi256_pd(mismatch)))};
 }
 
 // The ends of the lanes of the first `count` groups that hold lanes of the
 // batch: lane j of the groups holds the batch's lane of the j-th bit of
 // `held`. Lanes past those have ends of neither kind.
 [[gnu::target("avx2,bmi2"), gnu::always_inline]] inline void keepEnds(BatchEnds& ends, const Group* groups,
-                                                                      uint32_t count, uint32_t held,
+                                                                      uint32_t count, uint64_t held,
                                                                       __m256i& settledSteps) {
-  uint32_t budget = 0, mismatch = 0;
+  uint64_t budget = 0, mismatch = 0;
   for (uint32_t n = 0; n < count; ++n) {
     const GroupEnds e = groupEnds(groups[n], settledSteps);
     budget |= e.budget << (n * groupLanes);
     mismatch |= e.mismatch << (n * groupLanes);
   }
-  ends.budget |= _pdep_u32(budget, held);
-  ends.mismatch |= _pdep_u32(mismatch, held);
+  ends.budget |= _pdep_u64(budget, held);
+  ends.mismatch |= _pdep_u64(mismatch, held);
 }
 
 // Moves the lanes still going, bit j of `going` for lane j, of the first
 // `count` groups to the front, in order, and returns how many groups they
 // fill. Moving lanes costs about as much as a few steps of all the groups,
-// so the batch moves them only once, into one group. The lanes after them in the last group hold copies of lanes of the
-// batch, ended.
-[[gnu::target("avx2,popcnt")]] uint32_t regroup(Group* groups, uint32_t count, uint32_t going) {
-  uint64_t lanes[batchLanes + groupLanes];
+// so the batch moves them only when they fit in half the groups or fewer.
+// The lanes after them in the last group hold copies of lanes of the batch,
+// ended.
+[[gnu::target("avx2,popcnt")]] uint32_t regroup(Group* groups, uint32_t count, uint64_t going) {
+  uint64_t lanes[batchLanesAvx2 + groupLanes];
   uint32_t to = 0;
   for (auto field : groupFields) {
     // Each group's lanes go on from where the last ended; the last is
@@ -281,7 +283,7 @@ struct GroupEnds {
     to = 0;
     __m256i packed = _mm256_setzero_si256();
     for (uint32_t n = 0; n < count; ++n) {
-      const uint32_t mask = going >> (n * groupLanes) & 15;
+      const uint32_t mask = static_cast<uint32_t>(going >> (n * groupLanes) & 15);
       const __m256i order = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(packLanes[mask].data()));
       packed = _mm256_permutevar8x32_epi32(groups[n].*field, order);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + to), packed);
@@ -357,27 +359,27 @@ template <int registers>
   BatchEnds ends;
   __m256i settledSteps = _mm256_setzero_si256();
   // The batch's lanes that the groups' lanes hold, in order.
-  uint32_t held = (1u << lanes) - 1;
+  uint64_t held = lanes == 64 ? ~uint64_t{0} : (uint64_t{1} << lanes) - 1;
   uint32_t steps = 0;
   while (count > 1) {
     for (uint32_t n = 0; n < count; ++n) step<registers>(groups[n], s, codes);
     codes.next();
     ++steps;
     ends.work += 2 * count;  // a step of four AVX2 lanes weighs as two of eight AVX-512 lanes (BatchEnds::work)
-    uint32_t going = 0;
+    uint64_t going = 0;
     for (uint32_t n = 0; n < count; ++n) going |= goingLanes(groups[n]) << (n * groupLanes);
-    const uint32_t goingCount = static_cast<uint32_t>(__builtin_popcount(going));
+    const uint32_t goingCount = static_cast<uint32_t>(__builtin_popcountll(going));
     if (goingCount == 1 && steps < batchStepCap) {
       // One run goes on alone: it is cut off, to go on one step at a time.
-      const uint32_t j = static_cast<uint32_t>(__builtin_ctz(going));
-      cutOff(ends, groups[j / groupLanes], j % groupLanes, static_cast<uint32_t>(__builtin_ctz(_pdep_u32(1u << j, held))),
-             steps);
+      const uint32_t j = static_cast<uint32_t>(__builtin_ctzll(going));
+      cutOff(ends, groups[j / groupLanes], j % groupLanes,
+             static_cast<uint32_t>(__builtin_ctzll(_pdep_u64(uint64_t{1} << j, held))), steps);
       break;
     }
     if (goingCount == 0 || steps == batchStepCap) break;
-    if (goingCount <= groupLanes) {
+    if ((goingCount + groupLanes - 1) / groupLanes <= count / 2) {
       keepEnds(ends, groups, count, held, settledSteps);
-      held = _pdep_u32(going, held);
+      held = _pdep_u64(going, held);
       count = regroup(groups, count, going);
     }
   }
@@ -391,11 +393,11 @@ template <int registers>
       codes.next();
       ++steps;
       ends.work += 2;
-      const uint32_t going = goingLanes(g);
+      const uint64_t going = goingLanes(g);
       if ((going & (going - 1)) == 0) {
         if (going != 0 && steps < batchStepCap) {
-          const uint32_t j = static_cast<uint32_t>(__builtin_ctz(going));
-          cutOff(ends, g, j, static_cast<uint32_t>(__builtin_ctz(_pdep_u32(1u << j, held))), steps);
+          const uint32_t j = static_cast<uint32_t>(__builtin_ctzll(going));
+          cutOff(ends, g, j, static_cast<uint32_t>(__builtin_ctzll(_pdep_u64(uint64_t{1} << j, held))), steps);
         }
         break;
       }

@@ -250,7 +250,7 @@ template <int tablePairs>
 
   // Lanes without a run have ended before the first step.
   const uint32_t count = (lanes + groupLanes - 1) / groupLanes;
-  Group groups[batchLanes / groupLanes];
+  Group groups[batchLanesAvx512 / groupLanes];
   for (uint32_t n = 0; n < count; ++n) {
     Group& g = groups[n];
     g.own = entriesOf(alternatives + n * groupLanes, f.entry);

@@ -19,7 +19,7 @@ namespace tmguess {
 // Up to three groups of eight lanes in AVX-512 registers (ring_batch_avx512.cpp).
 BatchEnds runBatchAvx512(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes, const PackedTable& table,
                          const ExpectedDigits& expected, uint32_t stateLimit);
-// Up to six groups of four lanes in AVX2 registers (ring_batch_avx2.cpp).
+// Up to twelve groups of four lanes in AVX2 registers (ring_batch_avx2.cpp).
 BatchEnds runBatchAvx2(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes, const PackedTable& table,
                        const ExpectedDigits& expected, uint32_t stateLimit);
 #endif
