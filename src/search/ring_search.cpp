@@ -77,11 +77,10 @@ uint32_t bitsSet(uint64_t bits) {
 constexpr uint32_t batchLeast = 3;
 // Whether batches pay is kept as a credit: a run a batch settles is worth
 // about as much time as settledWorth steps of eight lanes, and one more for
-// every stepsWorth steps it made where the lanes count them (the time of a
-// run made by itself grows with its steps; BatchEnds::settledSteps); each
-// step of the batch is paid for. While the credit is below 0 no batch is
-// run, and each one left out adds batchProbe, so that a later one tries
-// again.
+// every stepsWorth steps it made (the time of a run made by itself grows
+// with its steps); each step of the batch is paid for. While the credit is
+// below 0 no batch is run, and each one left out adds batchProbe, so that a
+// later one tries again.
 constexpr uint32_t settledWorth = 8;
 constexpr uint32_t stepsWorth = 3;
 constexpr int32_t creditLimit = 256;

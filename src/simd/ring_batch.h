@@ -43,11 +43,7 @@ struct BatchEnds {
   uint64_t budget = 0;    // by the budget
   uint64_t mismatch = 0;  // by an output on the ring that differs from the Row
   uint32_t work = 0;      // their cost in steps of a group of eight AVX-512 lanes (a step of four AVX2 lanes counts two), 0 where made one by one
-  // Steps of the runs that ended by the budget or a mismatch, less one each:
-  // counted by the AVX2 lanes, whose batches pay only with them counted; 0
-  // from the AVX-512 lanes, whose batches pay as well without, and for which
-  // counting costs a tenth of a step of three groups.
-  uint32_t settledSteps = 0;
+  uint32_t settledSteps = 0;  // steps of the runs that ended by the budget or a mismatch, less one each
   // A run left going on its own is cut off (ending neither way), so that
   // it goes on from where it was: its lane, or noCut, and where it was.
   static constexpr uint32_t noCut = ~0u;

@@ -71,11 +71,13 @@ struct Group {
   uint32_t going = 0;         // bit j: lane j's run goes on
   uint32_t budgetEnds = 0;    // bit j: lane j's run ended by the budget
   uint32_t mismatchEnds = 0;  // bit j: lane j's run ended by a mismatch
+  uint32_t settledSteps = 0;  // the steps of the runs that ended either way, less one each
 };
 
-// One step of the runs of g.
+// Step `steps` (from 0) of the runs of g.
 template <int tablePairs>
-[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline void step(Group& g, const Shared& s) {
+[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline void step(Group& g, const Shared& s,
+                                                                                uint32_t steps) {
   const __m512i one = _mm512_set1_epi64(1);
   // Carry out x (ring_word.h, packed_table.h). The head's next cell is bit
   // 0 of the ring turned before the write, which moves away from it.
@@ -114,6 +116,7 @@ template <int tablePairs>
   const uint32_t byBudget = ended & empty & ~stopped;
   g.mismatchEnds |= byMismatch;
   g.budgetEnds |= byBudget;
+  g.settledSteps += static_cast<uint32_t>(__builtin_popcount(byMismatch | byBudget)) * steps;
   g.going &= ~ended;
 
   // The next entry: the frame's own is the lane's alternative.
@@ -202,9 +205,9 @@ template <int tablePairs, class... More>
                                                                                            Group& b, More&... more) {
   uint32_t steps = 0;
   while (steps < batchStepCap) {
-    step<tablePairs>(a, s);
-    step<tablePairs>(b, s);
-    (step<tablePairs>(more, s), ...);
+    step<tablePairs>(a, s, steps);
+    step<tablePairs>(b, s, steps);
+    (step<tablePairs>(more, s, steps), ...);
     ++steps;
     if (__builtin_popcount(a.going) + __builtin_popcount(b.going) + (0 + ... + __builtin_popcount(more.going)) <=
         static_cast<int>(groupLanes))
@@ -222,6 +225,7 @@ template <int tablePairs, class... More>
   for (uint32_t n = 0; n < count; ++n) {
     ends.budget |= groups[n].budgetEnds << n * groupLanes;
     ends.mismatch |= groups[n].mismatchEnds << n * groupLanes;
+    ends.settledSteps += groups[n].settledSteps;
     going |= groups[n].going << n * groupLanes;
   }
   return going;
@@ -290,11 +294,12 @@ template <int tablePairs>
       cutOff(ends, g, going, static_cast<uint32_t>(__builtin_ctz(_pdep_u32(going, held))), steps);
       break;
     }
-    step<tablePairs>(g, s);
+    step<tablePairs>(g, s, steps);
     ++ends.work;
   }
   ends.budget |= _pdep_u32(g.budgetEnds, held);
   ends.mismatch |= _pdep_u32(g.mismatchEnds, held);
+  ends.settledSteps += g.settledSteps;
   return ends;
 }
 
