@@ -32,7 +32,7 @@ namespace {
 constexpr uint32_t groupLanes = 4;  // the 64-bit lanes of one AVX2 register
 constexpr uint32_t mostGroups = batchLanesAvx2 / groupLanes;
 static_assert(batchLanesAvx2 % groupLanes == 0, "a batch fills whole groups");
-static_assert(batchLanesAvx2 <= 64, "a batch's lanes are bits of a 64-bit word");
+static_assert(batchLanesAvx2 < 64, "a batch's lanes, and one more, are bits of a 64-bit word");
 static_assert(batchMatchCap == 64, "the lanes see the given digits through a 64-bit window");
 static_assert(tableSize <= 40, "the table fits in five registers of eight entries");
 
@@ -301,6 +301,11 @@ struct GroupEnds {
   return filled;
 }
 
+// The batch's lane that lane j of the groups holds: the j-th bit of `held`.
+[[gnu::target("bmi2"), gnu::always_inline]] inline uint32_t heldLane(uint64_t held, uint32_t j) {
+  return static_cast<uint32_t>(__builtin_ctzll(_pdep_u64(uint64_t{1} << j, held)));
+}
+
 // Cuts off the run of lane j of the groups, held for the batch's lane
 // `lane`, at the start of its next step, after `steps` steps.
 [[gnu::target("avx2")]] void cutOff(BatchEnds& ends, const Group& g, uint32_t j, uint32_t lane, uint32_t steps) {
@@ -359,7 +364,7 @@ template <int registers>
   BatchEnds ends;
   __m256i settledSteps = _mm256_setzero_si256();
   // The batch's lanes that the groups' lanes hold, in order.
-  uint64_t held = lanes == 64 ? ~uint64_t{0} : (uint64_t{1} << lanes) - 1;
+  uint64_t held = (uint64_t{1} << lanes) - 1;
   uint32_t steps = 0;
   while (count > 1) {
     for (uint32_t n = 0; n < count; ++n) step<registers>(groups[n], s, codes);
@@ -372,8 +377,7 @@ template <int registers>
     if (goingCount == 1 && steps < batchStepCap) {
       // One run goes on alone: it is cut off, to go on one step at a time.
       const uint32_t j = static_cast<uint32_t>(__builtin_ctzll(going));
-      cutOff(ends, groups[j / groupLanes], j % groupLanes,
-             static_cast<uint32_t>(__builtin_ctzll(_pdep_u64(uint64_t{1} << j, held))), steps);
+      cutOff(ends, groups[j / groupLanes], j % groupLanes, heldLane(held, j), steps);
       break;
     }
     if (goingCount == 0 || steps == batchStepCap) break;
@@ -397,7 +401,7 @@ template <int registers>
       if ((going & (going - 1)) == 0) {
         if (going != 0 && steps < batchStepCap) {
           const uint32_t j = static_cast<uint32_t>(__builtin_ctzll(going));
-          cutOff(ends, g, j, static_cast<uint32_t>(__builtin_ctzll(_pdep_u64(uint64_t{1} << j, held))), steps);
+          cutOff(ends, g, j, heldLane(held, j), steps);
         }
         break;
       }
