@@ -170,31 +170,65 @@ template <int tablePairs>
                             steps};
 }
 
-// The lanes `fromA` of a, then the lanes `fromB` of b, in the lanes
-// `fromA` and `afterA` of one register, 0 in the others.
-[[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline __m512i merged(__m512i a, __mmask8 fromA, __m512i b,
-                                                                              __mmask8 fromB, __mmask8 afterA) {
-  return _mm512_mask_expand_epi64(_mm512_maskz_compress_epi64(fromA, a), afterA, _mm512_maskz_compress_epi64(fromB, b));
+// Where each lane of the group that gathers the runs still going of groups
+// a, b and (with three groups) c finds its run, in order: lane n of a as n,
+// of b as 8 + n, of c as 16 + n; lanes past the runs still going read 0.
+// `going` becomes how many runs go on.
+template <int count>
+[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline __m512i sourceLanes(const Group& a,
+                                                                                       const Group& b,
+                                                                                       const Group& c,
+                                                                                       uint32_t& going) {
+  const __m512i lane = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
+  const __m512i groupStep = _mm512_set1_epi64(groupLanes);
+  const uint32_t inA = static_cast<uint32_t>(__builtin_popcount(a.going));
+  const uint32_t inB = static_cast<uint32_t>(__builtin_popcount(b.going));
+  going = inA + inB;
+  __m512i from = _mm512_maskz_compress_epi64(static_cast<__mmask8>(a.going), lane);
+  from = _mm512_mask_expand_epi64(from, static_cast<__mmask8>(((1u << going) - 1) & ~((1u << inA) - 1)),
+                                  _mm512_maskz_compress_epi64(static_cast<__mmask8>(b.going),
+                                                              _mm512_add_epi64(lane, groupStep)));
+  if constexpr (count == 3) {
+    const uint32_t inAB = going;
+    going += static_cast<uint32_t>(__builtin_popcount(c.going));
+    from = _mm512_mask_expand_epi64(
+        from, static_cast<__mmask8>(((1u << going) - 1) & ~((1u << inAB) - 1)),
+        _mm512_maskz_compress_epi64(static_cast<__mmask8>(c.going), _mm512_add_epi64(lane, _mm512_add_epi64(groupStep, groupStep))));
+  }
+  return from;
 }
 
-// The lanes of groups a and b still going, at most eight in all, as one
-// group, in order; its other lanes have ended.
-[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline Group merged(const Group& a, const Group& b) {
-  const __mmask8 fromA = static_cast<__mmask8>(a.going);
-  const __mmask8 fromB = static_cast<__mmask8>(b.going);
-  const uint32_t inA = static_cast<uint32_t>(__builtin_popcount(fromA));
-  const uint32_t going = inA + static_cast<uint32_t>(__builtin_popcount(fromB));
-  const __mmask8 afterA = static_cast<__mmask8>(((1u << going) - 1) & ~((1u << inA) - 1));
+// The lanes `from` (sourceLanes) of a, b and c, as one register; lanes
+// `live` only, 0 in the others.
+template <int count>
+[[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline __m512i gathered(__m512i a, __m512i b, __m512i c,
+                                                                                __m512i from, __mmask8 live,
+                                                                                __mmask8 fromC) {
+  const __m512i ab = _mm512_maskz_permutex2var_epi64(live, a, from, b);
+  if constexpr (count == 3) return _mm512_mask_permutexvar_epi64(ab, fromC, from, c);
+  return ab;
+}
+
+// The runs still going of groups a, b and (with three groups) c, at most
+// eight in all, as one group, in order; its other lanes have ended. One
+// permutation per register takes each run from where it is.
+template <int count>
+[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline Group gathered(const Group& a, const Group& b,
+                                                                                     const Group& c) {
+  uint32_t going = 0;
+  const __m512i from = sourceLanes<count>(a, b, c, going);
+  const __mmask8 live = static_cast<__mmask8>((1u << going) - 1);
+  const __mmask8 fromC = _mm512_cmpge_epu64_mask(from, _mm512_set1_epi64(2 * groupLanes));
   Group g;
-  g.own = merged(a.own, fromA, b.own, fromB, afterA);
-  g.ring = merged(a.ring, fromA, b.ring, fromB, afterA);
-  g.x = merged(a.x, fromA, b.x, fromB, afterA);
-  g.budget = merged(a.budget, fromA, b.budget, fromB, afterA);
-  g.window = merged(a.window, fromA, b.window, fromB, afterA);
-  g.growth = merged(a.growth, fromA, b.growth, fromB, afterA);
-  g.moved = merged(a.moved, fromA, b.moved, fromB, afterA);
-  g.index = merged(a.index, fromA, b.index, fromB, afterA);
-  g.going = (1u << going) - 1;
+  g.own = gathered<count>(a.own, b.own, c.own, from, live, fromC);
+  g.ring = gathered<count>(a.ring, b.ring, c.ring, from, live, fromC);
+  g.x = gathered<count>(a.x, b.x, c.x, from, live, fromC);
+  g.budget = gathered<count>(a.budget, b.budget, c.budget, from, live, fromC);
+  g.window = gathered<count>(a.window, b.window, c.window, from, live, fromC);
+  g.growth = gathered<count>(a.growth, b.growth, c.growth, from, live, fromC);
+  g.moved = gathered<count>(a.moved, b.moved, c.moved, from, live, fromC);
+  g.index = gathered<count>(a.index, b.index, c.index, from, live, fromC);
+  g.going = live;
   return g;
 }
 
@@ -278,11 +312,11 @@ template <int tablePairs>
   if (count == 3) {
     steps = stepTogether<tablePairs>(s, groups[0], groups[1], groups[2]);
     held = keepGroupEnds(ends, groups, 3, steps);
-    g = merged(merged(groups[0], groups[1]), groups[2]);
+    g = gathered<3>(groups[0], groups[1], groups[2]);
   } else if (count == 2) {
     steps = stepTogether<tablePairs>(s, groups[0], groups[1]);
     held = keepGroupEnds(ends, groups, 2, steps);
-    g = merged(groups[0], groups[1]);
+    g = gathered<2>(groups[0], groups[1], groups[1]);
   }
   for (; steps < batchStepCap; ++steps) {
     const uint32_t going = g.going;
