@@ -57,8 +57,8 @@ struct Shared {
 
 // Eight runs of a batch, one to a lane, each as runLane makes it. Lanes go
 // on stepping once their runs have ended, to no effect; which runs go on,
-// and how those that ended did, is kept in bit masks beside the registers,
-// so that the vector units do nothing but steps.
+// and how those that ended did, is kept in bit masks beside the registers
+// (LaneEnds), so that the vector units do nothing but steps.
 struct Group {
   __m512i own;      // the lane's alternative as an entry
   __m512i ring;     // the tape, a word of ring_word.h
@@ -68,16 +68,57 @@ struct Group {
   __m512i growth;   // what the next match adds to the budget
   __m512i moved;    // the head's moves since the frame; only its value mod 32 counts
   __m512i index;    // the index of the entry x
+};
+
+// What a step of the lanes side by side says of their runs' ends: bit j for
+// lane j, lane n of the group stepped nth as bit 8n + j.
+struct StepEnds {
+  uint32_t exits = 0;     // an undefined entry or the span limit was met
+  uint32_t failed = 0;    // an output that did not match (past the given digits, or none left to match)
+  uint32_t mismatch = 0;  // an output that differs from a given digit
+  uint32_t empty = 0;     // the budget does not allow the next step
+};
+
+// The ends of group n's step, as bits 8n to 8n + 7 of `all`.
+inline void place(StepEnds& all, const StepEnds& group, uint32_t n) {
+  all.exits |= group.exits << n * groupLanes;
+  all.failed |= group.failed << n * groupLanes;
+  all.mismatch |= group.mismatch << n * groupLanes;
+  all.empty |= group.empty << n * groupLanes;
+}
+
+// Which runs of lanes stepped side by side go on, and how those that ended
+// did, bit j for lane j as in StepEnds.
+struct LaneEnds {
   uint32_t going = 0;         // bit j: lane j's run goes on
   uint32_t budgetEnds = 0;    // bit j: lane j's run ended by the budget
   uint32_t mismatchEnds = 0;  // bit j: lane j's run ended by a mismatch
-  uint32_t settledSteps = 0;  // the steps of the runs that ended either way, less one each
+  // The runs that had ended either way after each step, summed over the
+  // steps: a run that ended in step s (from 0) of t steps counts t - s, so
+  // the sum of their steps needs no multiplication in the step loop.
+  uint32_t settledSum = 0;
+
+  // Takes in one step's ends. Each run ends by the first end that applies:
+  // the exit (an undefined entry also looks like an output), then the
+  // output, then the budget.
+  void add(const StepEnds& step) {
+    const uint32_t stopped = step.exits | step.failed;
+    const uint32_t ended = going & (stopped | step.empty);
+    budgetEnds |= ended & step.empty & ~stopped;
+    mismatchEnds |= ended & step.mismatch & ~step.exits;
+    going &= ~ended;
+    settledSum += static_cast<uint32_t>(__builtin_popcount(budgetEnds | mismatchEnds));
+  }
+  // The steps of the runs that ended either way, less one each, when `steps`
+  // steps have been taken in since `going` was set.
+  uint32_t settledSteps(uint32_t steps) const {
+    return steps * static_cast<uint32_t>(__builtin_popcount(budgetEnds | mismatchEnds)) - settledSum;
+  }
 };
 
-// Step `steps` (from 0) of the runs of g.
+// A step of the runs of g.
 template <int tablePairs>
-[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline void step(Group& g, const Shared& s,
-                                                                                uint32_t steps) {
+[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline StepEnds step(Group& g, const Shared& s) {
   const __m512i one = _mm512_set1_epi64(1);
   // Carry out x (ring_word.h, packed_table.h). The head's next cell is bit
   // 0 of the ring turned before the write, which moves away from it.
@@ -107,18 +148,6 @@ template <int tablePairs>
   const __mmask8 empty = _mm512_testn_epi64_mask(g.budget, g.budget);
   g.budget = _mm512_sub_epi64(g.budget, one);
 
-  // The runs this step ends, each by the first end that applies: the exit
-  // (an undefined entry also looks like an output), then the output, then
-  // the budget.
-  const uint32_t stopped = static_cast<uint32_t>(exits) | failed;
-  const uint32_t ended = g.going & (stopped | empty);
-  const uint32_t byMismatch = ended & mismatch & ~static_cast<uint32_t>(exits);
-  const uint32_t byBudget = ended & empty & ~stopped;
-  g.mismatchEnds |= byMismatch;
-  g.budgetEnds |= byBudget;
-  g.settledSteps += static_cast<uint32_t>(__builtin_popcount(byMismatch | byBudget)) * steps;
-  g.going &= ~ended;
-
   // The next entry: the frame's own is the lane's alternative.
   __m512i x = _mm512_permutex2var_epi64(s.t0, index, s.t1);
   if constexpr (tablePairs > 1)
@@ -129,6 +158,7 @@ template <int tablePairs>
   const __mmask8 isFrameEntry = _mm512_cmpeq_epi64_mask(index, s.frameEntry);
   g.index = index;
   g.x = _mm512_mask_mov_epi64(x, isFrameEntry, g.own);
+  return StepEnds{exits, failed, mismatch, empty};
 }
 
 // Entry i as the eight alternatives from `alternatives` on would make it,
@@ -170,30 +200,21 @@ template <int tablePairs>
                             steps};
 }
 
-// Where each lane of the group that gathers the runs still going of groups
-// a, b and (with three groups) c finds its run, in order: lane n of a as n,
-// of b as 8 + n, of c as 16 + n; lanes past the runs still going read 0.
-// `going` becomes how many runs go on.
+// Where each lane of the group that gathers the runs still going of the
+// first `count` groups (two or three; bits 8n on of `going` for group n)
+// finds its run, in order: lane n of group g as 8g + n; lanes past the runs
+// still going read 0.
 template <int count>
-[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline __m512i sourceLanes(const Group& a,
-                                                                                       const Group& b,
-                                                                                       const Group& c,
-                                                                                       uint32_t& going) {
+[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline __m512i sourceLanes(uint32_t going) {
   const __m512i lane = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
-  const __m512i groupStep = _mm512_set1_epi64(groupLanes);
-  const uint32_t inA = static_cast<uint32_t>(__builtin_popcount(a.going));
-  const uint32_t inB = static_cast<uint32_t>(__builtin_popcount(b.going));
-  going = inA + inB;
-  __m512i from = _mm512_maskz_compress_epi64(static_cast<__mmask8>(a.going), lane);
-  from = _mm512_mask_expand_epi64(from, static_cast<__mmask8>(((1u << going) - 1) & ~((1u << inA) - 1)),
-                                  _mm512_maskz_compress_epi64(static_cast<__mmask8>(b.going),
-                                                              _mm512_add_epi64(lane, groupStep)));
-  if constexpr (count == 3) {
-    const uint32_t inAB = going;
-    going += static_cast<uint32_t>(__builtin_popcount(c.going));
-    from = _mm512_mask_expand_epi64(
-        from, static_cast<__mmask8>(((1u << going) - 1) & ~((1u << inAB) - 1)),
-        _mm512_maskz_compress_epi64(static_cast<__mmask8>(c.going), _mm512_add_epi64(lane, _mm512_add_epi64(groupStep, groupStep))));
+  __m512i from = _mm512_maskz_compress_epi64(static_cast<__mmask8>(going), lane);
+  uint32_t before = static_cast<uint32_t>(__builtin_popcount(going & 0xFF));
+  for (uint32_t n = 1; n < count; ++n) {
+    const uint32_t in = static_cast<uint32_t>(__builtin_popcount((going >> n * groupLanes) & 0xFF));
+    const __m512i lanes = _mm512_add_epi64(lane, _mm512_set1_epi64(n * groupLanes));
+    from = _mm512_mask_expand_epi64(from, static_cast<__mmask8>(((1u << (before + in)) - 1) & ~((1u << before) - 1)),
+                                    _mm512_maskz_compress_epi64(static_cast<__mmask8>(going >> n * groupLanes), lanes));
+    before += in;
   }
   return from;
 }
@@ -209,16 +230,18 @@ template <int count>
   return ab;
 }
 
-// The runs still going of groups a, b and (with three groups) c, at most
-// eight in all, as one group, in order; its other lanes have ended. One
+// The runs still going of the first `count` groups (two or three; `going`
+// as in sourceLanes), at most eight in all, as one group, in order. One
 // permutation per register takes each run from where it is.
 template <int count>
-[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline Group gathered(const Group& a, const Group& b,
-                                                                                     const Group& c) {
-  uint32_t going = 0;
-  const __m512i from = sourceLanes<count>(a, b, c, going);
-  const __mmask8 live = static_cast<__mmask8>((1u << going) - 1);
+[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline Group gathered(const Group* groups,
+                                                                                     uint32_t going) {
+  const __m512i from = sourceLanes<count>(going);
+  const __mmask8 live = static_cast<__mmask8>((1u << __builtin_popcount(going)) - 1);
   const __mmask8 fromC = _mm512_cmpge_epu64_mask(from, _mm512_set1_epi64(2 * groupLanes));
+  const Group& a = groups[0];
+  const Group& b = groups[1];
+  const Group& c = groups[count - 1];
   Group g;
   g.own = gathered<count>(a.own, b.own, c.own, from, live, fromC);
   g.ring = gathered<count>(a.ring, b.ring, c.ring, from, live, fromC);
@@ -228,41 +251,27 @@ template <int count>
   g.growth = gathered<count>(a.growth, b.growth, c.growth, from, live, fromC);
   g.moved = gathered<count>(a.moved, b.moved, c.moved, from, live, fromC);
   g.index = gathered<count>(a.index, b.index, c.index, from, live, fromC);
-  g.going = live;
   return g;
 }
 
 // Steps the groups together, so that each fills the others' waits, until
-// no more than eight of their runs go on; returns the steps made.
+// no more than eight of their runs go on; returns the steps made. The ends
+// of group n's lanes are bits 8n on of `lanes`.
 template <int tablePairs, class... More>
-[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline uint32_t stepTogether(const Shared& s, Group& a,
+[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline uint32_t stepTogether(const Shared& s,
+                                                                                           LaneEnds& lanes, Group& a,
                                                                                            Group& b, More&... more) {
   uint32_t steps = 0;
   while (steps < batchStepCap) {
-    step<tablePairs>(a, s, steps);
-    step<tablePairs>(b, s, steps);
-    (step<tablePairs>(more, s, steps), ...);
+    StepEnds all = step<tablePairs>(a, s);
+    place(all, step<tablePairs>(b, s), 1);
+    uint32_t n = 2;
+    (place(all, step<tablePairs>(more, s), n++), ...);
+    lanes.add(all);
     ++steps;
-    if (__builtin_popcount(a.going) + __builtin_popcount(b.going) + (0 + ... + __builtin_popcount(more.going)) <=
-        static_cast<int>(groupLanes))
-      break;
+    if (__builtin_popcount(lanes.going) <= static_cast<int>(groupLanes)) break;
   }
   return steps;
-}
-
-// The ends of the first `count` groups, stepped together `steps` steps, in
-// `ends`; returns the batch's lanes still going.
-[[gnu::target("avx512f")]] uint32_t keepGroupEnds(BatchEnds& ends, const Group* groups, uint32_t count,
-                                                  uint32_t steps) {
-  uint32_t going = 0;
-  ends.work = count * steps;
-  for (uint32_t n = 0; n < count; ++n) {
-    ends.budget |= groups[n].budgetEnds << n * groupLanes;
-    ends.mismatch |= groups[n].mismatchEnds << n * groupLanes;
-    ends.settledSteps += groups[n].settledSteps;
-    going |= groups[n].going << n * groupLanes;
-  }
-  return going;
 }
 
 // The runs of a batch in up to three groups of eight lanes, stepped
@@ -300,26 +309,35 @@ template <int tablePairs>
     g.growth = _mm512_set1_epi64(4 * (f.produced + 3));
     g.moved = _mm512_setzero_si512();
     g.index = _mm512_setzero_si512();
-    const uint32_t inGroup = lanes - n * groupLanes;
-    g.going = inGroup >= groupLanes ? 0xFF : (1u << inGroup) - 1;
   }
 
   BatchEnds ends;
   uint32_t steps = 0;
   Group& g = groups[0];
-  // The batch's lanes that the lanes of g hold, in order.
+  // The runs of g's lanes, and the batch's lanes they hold, in order.
+  LaneEnds alone;
+  alone.going = (1u << lanes) - 1;
   uint32_t held = 0xFF;
-  if (count == 3) {
-    steps = stepTogether<tablePairs>(s, groups[0], groups[1], groups[2]);
-    held = keepGroupEnds(ends, groups, 3, steps);
-    g = gathered<3>(groups[0], groups[1], groups[2]);
-  } else if (count == 2) {
-    steps = stepTogether<tablePairs>(s, groups[0], groups[1]);
-    held = keepGroupEnds(ends, groups, 2, steps);
-    g = gathered<2>(groups[0], groups[1], groups[1]);
+  if (count > 1) {
+    LaneEnds together;
+    together.going = alone.going;
+    if (count == 3) {
+      steps = stepTogether<tablePairs>(s, together, groups[0], groups[1], groups[2]);
+      g = gathered<3>(groups, together.going);
+    } else {
+      steps = stepTogether<tablePairs>(s, together, groups[0], groups[1]);
+      g = gathered<2>(groups, together.going);
+    }
+    ends.work = count * steps;
+    ends.budget = together.budgetEnds;
+    ends.mismatch = together.mismatchEnds;
+    ends.settledSteps = together.settledSteps(steps);
+    held = together.going;
+    alone.going = (1u << __builtin_popcount(held)) - 1;
   }
+  const uint32_t first = steps;
   for (; steps < batchStepCap; ++steps) {
-    const uint32_t going = g.going;
+    const uint32_t going = alone.going;
     if (going == 0) break;
     if ((going & (going - 1)) == 0 && steps != 0) {
       // One run goes on alone: it is cut off, to go on one step at a time.
@@ -328,12 +346,12 @@ template <int tablePairs>
       cutOff(ends, g, going, static_cast<uint32_t>(__builtin_ctz(_pdep_u32(going, held))), steps);
       break;
     }
-    step<tablePairs>(g, s, steps);
-    ++ends.work;
+    alone.add(step<tablePairs>(g, s));
   }
-  ends.budget |= _pdep_u32(g.budgetEnds, held);
-  ends.mismatch |= _pdep_u32(g.mismatchEnds, held);
-  ends.settledSteps += g.settledSteps;
+  ends.work += steps - first;
+  ends.budget |= _pdep_u32(alone.budgetEnds, held);
+  ends.mismatch |= _pdep_u32(alone.mismatchEnds, held);
+  ends.settledSteps += alone.settledSteps(steps);
   return ends;
 }
 
