@@ -243,8 +243,12 @@ TEST_P(BatchRuns, AgreeWithRunsMadeOneByOne) {
         const BatchEnds rest = runCutOneByOne(f, alternatives[batch.cutLane], batch.cut, table, expected);
         batch.budget |= rest.budget << batch.cutLane;
         batch.mismatch |= rest.mismatch << batch.cutLane;
+        batch.settledSteps += rest.settledSteps;
       }
-      if ((batch.budget != oneByOne.budget || batch.mismatch != oneByOne.mismatch) && ++disagreements <= 5)
+      // The settled runs' steps weigh in the batches' credit.
+      if ((batch.budget != oneByOne.budget || batch.mismatch != oneByOne.mismatch ||
+           batch.settledSteps != oneByOne.settledSteps) &&
+          ++disagreements <= 5)
         ADD_FAILURE() << "level " << level << ", case " << n << ":\n"
                       << describe(*e, stateLimit, f, alternatives, lanes, batch, oneByOne);
       for (uint32_t j = 0; j < lanes; ++j) {

@@ -11,12 +11,17 @@ namespace tmguess {
 namespace {
 
 enum class LaneEnd { other, budget, mismatch };
+struct LaneRun {
+  LaneEnd end;
+  uint32_t step;  // the step it ended in, from 0
+};
 
 // The run of alternative k of frame f, as ring_search.cpp's step loop makes
 // it, up to batchStepCap steps; from the frame, or from where a batch cut
 // it off. With `to`, a run still going at the start of step to->steps stops
-// there, and *to becomes where it stands.
-LaneEnd runLane(const FastFrame& f, uint32_t k, const PackedTable& table, const ExpectedDigits& expected,
+// there, and *to becomes where it stands. Returns how it ended, and in
+// which step (from 0).
+LaneRun runLane(const FastFrame& f, uint32_t k, const PackedTable& table, const ExpectedDigits& expected,
                 const BatchEnds::Cut* from = nullptr, BatchEnds::Cut* to = nullptr) {
   const uint32_t i = f.entry;
   const PackedEntry own = table.alternativeEntry(i, k);
@@ -39,33 +44,35 @@ LaneEnd runLane(const FastFrame& f, uint32_t k, const PackedTable& table, const 
   for (; steps < batchStepCap; ++steps) {
     if (to != nullptr && steps == to->steps) {
       *to = BatchEnds::Cut{ring, moved & 31, x.ownState(), budget + 1, matched, steps};
-      return LaneEnd::other;
+      return {LaneEnd::other, steps};
     }
     const uint32_t turn = x.fields();
     const uint32_t readNext = (ring >> (turn & 63)) & 1;
     ring = ring::moved(ring ^ x.flip(), turn);
     moved += turn;
-    if (ring::opposite(ring)) return LaneEnd::other;  // an undefined entry, or the span limit
+    if (ring::opposite(ring)) return {LaneEnd::other, steps};  // an undefined entry, or the span limit
     if (x.nextPair() == 0) {
-      if (matched == batchMatchCap) return LaneEnd::other;
+      if (matched == batchMatchCap) return {LaneEnd::other, steps};
       if (next->digit != x.read())
-        return expected.isPrognosis(expected.positionOf(next)) ? LaneEnd::other : LaneEnd::mismatch;
+        return {expected.isPrognosis(expected.positionOf(next)) ? LaneEnd::other : LaneEnd::mismatch, steps};
       budget = next->grow(budget);
       ++next;
       ++matched;
     }
-    if (budget == 0) return LaneEnd::budget;
+    if (budget == 0) return {LaneEnd::budget, steps};
     --budget;
     x = table.follow(x, readNext);
     if (x.index() == i) x = own;
   }
-  return LaneEnd::other;
+  return {LaneEnd::other, steps};
 }
 
-// Adds a run's end to `ends` as `bit`.
-void addEnd(BatchEnds& ends, LaneEnd end, uint64_t bit) {
-  if (end == LaneEnd::budget) ends.budget |= bit;
-  if (end == LaneEnd::mismatch) ends.mismatch |= bit;
+// Adds a run's end to `ends` as `bit`, and the step it ended in to the
+// settled runs' steps if it ended by the budget or a mismatch.
+void addEnd(BatchEnds& ends, LaneRun run, uint64_t bit) {
+  if (run.end == LaneEnd::budget) ends.budget |= bit;
+  if (run.end == LaneEnd::mismatch) ends.mismatch |= bit;
+  if (run.end != LaneEnd::other) ends.settledSteps += run.step;
 }
 
 }  // namespace
