@@ -21,11 +21,13 @@
 
 namespace tmguess {
 
-// Up to level 5 a frame offers at most 24 alternatives, so one AVX-512 batch
-// takes them all. A batch's step there waits on the one before far more
-// than it keeps the vector units busy, so three groups of eight lanes step
-// in little more time than one; more groups would not stay in registers.
-inline constexpr uint32_t batchLanesAvx512 = 24;
+// A batch's step waits on the one before far more than it keeps the vector
+// units busy, so three groups of eight AVX-512 lanes step in little more
+// time than one; more groups would not stay in registers. So an AVX-512
+// batch keeps three groups, and whenever the runs still going fit in one,
+// the other two take more of its alternatives: up to 48, all of a frame's
+// up to level 11 (up to level 5 a frame has at most 24).
+inline constexpr uint32_t batchLanesAvx512 = 48;
 // The AVX2 lanes live in memory either way, and move the runs still going
 // into fewer groups as runs end, so one batch takes up to 48 alternatives:
 // all of a frame's up to level 11.

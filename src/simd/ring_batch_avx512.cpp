@@ -27,6 +27,7 @@ namespace tmguess {
 namespace {
 
 constexpr uint32_t groupLanes = 8;  // the 64-bit lanes of one AVX-512 register
+constexpr uint32_t groupsAtOnce = 3;  // the groups a batch steps together, all in registers
 static_assert(batchMatchCap == 64, "the lanes see the given digits through a 64-bit window");
 
 // An entry as the lanes hold it, in one 64-bit word:
@@ -53,6 +54,14 @@ struct Shared {
   __m512i given;               // ExpectedDigits::Window::given from the frame's producedCount, in every lane
   __m512i zeroMatches;         // ExpectedDigits::Window::zeroMatches, in every lane
   __m512i oneMatches;          // ExpectedDigits::Window::oneMatches, in every lane
+  // The steps' constants, made once.
+  __m512i one;         // 1
+  __m512i four;        // 4
+  __m512i opposite;    // ring::oppositeBit
+  __m512i nextState;   // a lane entry's bits of the next state
+  __m512i readBit;     // a lane entry's bit of the symbol read
+  __m512i secondHalf;  // an index's bit for the table's second 16 entries
+  __m512i thirdHalf;   // an index's bit for its third
 };
 
 // Eight runs of a batch, one to a lane, each as runLane makes it. Lanes go
@@ -78,6 +87,15 @@ struct StepEnds {
   uint32_t mismatch = 0;  // an output that differs from a given digit
   uint32_t empty = 0;     // the budget does not allow the next step
 };
+
+// The ends of one group's step, in general registers at once: in the loop
+// of one group GCC would otherwise keep a mask in a mask register, spill it
+// as a byte and read it back as a word, which the processor cannot forward
+// from the store.
+inline StepEnds ofOneGroup(StepEnds ends) {
+  asm("" : "+r"(ends.exits), "+r"(ends.failed), "+r"(ends.mismatch), "+r"(ends.empty));
+  return ends;
+}
 
 // The ends of group n's step, as bits 8n to 8n + 7 of `all`.
 inline void place(StepEnds& all, const StepEnds& group, uint32_t n) {
@@ -119,7 +137,7 @@ struct LaneEnds {
 // A step of the runs of g.
 template <int tablePairs>
 [[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline StepEnds step(Group& g, const Shared& s) {
-  const __m512i one = _mm512_set1_epi64(1);
+  const __m512i one = s.one;
   // Carry out x (ring_word.h, packed_table.h). The head's next cell is bit
   // 0 of the ring turned before the write, which moves away from it.
   g.moved = _mm512_add_epi64(g.moved, g.x);  // the bits above the turn add multiples of 64
@@ -128,12 +146,12 @@ template <int tablePairs>
   const __m512i index = _mm512_ternarylogic_epi64(_mm512_srli_epi64(g.x, laneNextShift), turned, one, 0xF8);  // a | (b & c)
   // The write: the flip bit applied to the head's cell, bit 0.
   g.ring = _mm512_rorv_epi64(_mm512_ternarylogic_epi64(g.ring, _mm512_srli_epi64(g.x, 6), one, 0x78), g.x);
-  const __mmask8 exits = _mm512_test_epi64_mask(g.ring, _mm512_set1_epi64(static_cast<long long>(ring::oppositeBit)));
+  const __mmask8 exits = _mm512_test_epi64_mask(g.ring, s.opposite);
 
   // An output event: a match grows the budget; a mismatch within the given
   // digits ends the run, and so does the prognosis, as another end.
-  const __mmask8 outputs = _mm512_testn_epi64_mask(g.x, _mm512_set1_epi64(~uint64_t{0} << laneNextShift));
-  const __mmask8 readOne = _mm512_test_epi64_mask(g.x, _mm512_set1_epi64(laneReadBit));
+  const __mmask8 outputs = _mm512_testn_epi64_mask(g.x, s.nextState);
+  const __mmask8 readOne = _mm512_test_epi64_mask(g.x, s.readBit);
   const __m512i matches = _mm512_mask_blend_epi64(readOne, s.zeroMatches, s.oneMatches);
   const __mmask8 match = _mm512_mask_test_epi64_mask(outputs, matches, g.window);
   const __mmask8 failed = _kandn_mask8(match, outputs);
@@ -141,7 +159,7 @@ template <int tablePairs>
   // No ceiling: a budget that a match would take past it is too big to run
   // out within batchStepCap steps either way.
   g.budget = _mm512_mask_add_epi64(g.budget, match, g.budget, g.growth);
-  g.growth = _mm512_mask_add_epi64(g.growth, match, g.growth, _mm512_set1_epi64(4));
+  g.growth = _mm512_mask_add_epi64(g.growth, match, g.growth, s.four);
   g.window = _mm512_mask_add_epi64(g.window, match, g.window, g.window);  // the next bit up
 
   // The next step, if the budget allows it.
@@ -151,10 +169,10 @@ template <int tablePairs>
   // The next entry: the frame's own is the lane's alternative.
   __m512i x = _mm512_permutex2var_epi64(s.t0, index, s.t1);
   if constexpr (tablePairs > 1)
-    x = _mm512_mask_blend_epi64(_mm512_test_epi64_mask(index, _mm512_set1_epi64(16)), x,
+    x = _mm512_mask_blend_epi64(_mm512_test_epi64_mask(index, s.secondHalf), x,
                                 _mm512_permutex2var_epi64(s.t2, index, s.t3));
   if constexpr (tablePairs > 2)
-    x = _mm512_mask_permutexvar_epi64(x, _mm512_test_epi64_mask(index, _mm512_set1_epi64(32)), index, s.t4);
+    x = _mm512_mask_permutexvar_epi64(x, _mm512_test_epi64_mask(index, s.thirdHalf), index, s.t4);
   const __mmask8 isFrameEntry = _mm512_cmpeq_epi64_mask(index, s.frameEntry);
   g.index = index;
   g.x = _mm512_mask_mov_epi64(x, isFrameEntry, g.own);
@@ -230,18 +248,16 @@ template <int count>
   return ab;
 }
 
-// The runs still going of the first `count` groups (two or three; `going`
-// as in sourceLanes), at most eight in all, as one group, in order. One
+// The runs still going of groups a, b and (with three groups) c, at most
+// eight in all (`going` as in sourceLanes), as one group, in order. One
 // permutation per register takes each run from where it is.
 template <int count>
-[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline Group gathered(const Group* groups,
+[[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline Group gathered(const Group& a, const Group& b,
+                                                                                     const Group& c,
                                                                                      uint32_t going) {
   const __m512i from = sourceLanes<count>(going);
   const __mmask8 live = static_cast<__mmask8>((1u << __builtin_popcount(going)) - 1);
   const __mmask8 fromC = _mm512_cmpge_epu64_mask(from, _mm512_set1_epi64(2 * groupLanes));
-  const Group& a = groups[0];
-  const Group& b = groups[1];
-  const Group& c = groups[count - 1];
   Group g;
   g.own = gathered<count>(a.own, b.own, c.own, from, live, fromC);
   g.ring = gathered<count>(a.ring, b.ring, c.ring, from, live, fromC);
@@ -254,15 +270,33 @@ template <int count>
   return g;
 }
 
+// The group of the batch's lanes from `first` on, before their first step.
+[[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline Group startingGroup(const FastFrame& f,
+                                                                                   const uint8_t* alternatives,
+                                                                                   uint32_t first) {
+  Group g;
+  g.own = entriesOf(alternatives + first, f.entry);
+  g.ring = _mm512_set1_epi64(static_cast<long long>(f.ring));
+  g.x = g.own;
+  g.budget = _mm512_set1_epi64(f.budget);
+  g.window = _mm512_set1_epi64(1);
+  // A match at position p adds 4 * (p + 3) (ExpectedDigit::growth).
+  g.growth = _mm512_set1_epi64(4 * (f.produced + 3));
+  g.moved = _mm512_setzero_si512();
+  g.index = _mm512_setzero_si512();
+  return g;
+}
+
 // Steps the groups together, so that each fills the others' waits, until
-// no more than eight of their runs go on; returns the steps made. The ends
-// of group n's lanes are bits 8n on of `lanes`.
+// no more than eight of their runs go on, or for `most` steps; returns the
+// steps made. The ends of group n's lanes are bits 8n on of `lanes`.
 template <int tablePairs, class... More>
 [[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline uint32_t stepTogether(const Shared& s,
-                                                                                           LaneEnds& lanes, Group& a,
+                                                                                           LaneEnds& lanes,
+                                                                                           uint32_t most, Group& a,
                                                                                            Group& b, More&... more) {
   uint32_t steps = 0;
-  while (steps < batchStepCap) {
+  while (steps < most) {
     StepEnds all = step<tablePairs>(a, s);
     place(all, step<tablePairs>(b, s), 1);
     uint32_t n = 2;
@@ -274,14 +308,66 @@ template <int tablePairs, class... More>
   return steps;
 }
 
-// The runs of a batch in up to three groups of eight lanes, stepped
-// together until no more than eight runs go on: those are gathered in one
-// group, which steps on alone. `tablePairs` is how many 16-entry halves of
-// the table the level's states need.
+// The batch's lanes the groups hold, and the step each run started at. The
+// groups take the batch's first 24 lanes; whenever the runs still going fit
+// in one group, they are gathered there and the other groups take the
+// next lanes (a refill), so that a batch of up to 48 keeps them busy.
+struct HeldLanes {
+  static constexpr uint32_t mostTakings = batchLanesAvx512 / groupLanes;
+  uint64_t held = 0;      // the batch's lanes that the occupied lanes of the groups hold, in order
+  uint32_t occupied = 0;  // bit 8n + j: lane j of group n holds a run of the batch
+  uint32_t next = 0;      // the batch's first lane no group has taken yet
+  uint32_t takings = 0;   // how many takings there were, 1..mostTakings
+  uint32_t capped = 0;    // the takings whose runs have had their batchStepCap steps, 0..takings
+  uint64_t taken[mostTakings] = {};    // the batch's lanes of each taking (the first at the start)
+  uint32_t takenAt[mostTakings] = {};  // the step each taking came before
+
+  // The lanes of the groups (as `occupied`) that hold the batch's lanes `batch`.
+  [[gnu::target("bmi2"), gnu::always_inline]] uint32_t groupLanesOf(uint64_t batch) const {
+    return _pdep_u32(static_cast<uint32_t>(_pext_u64(batch, held)), occupied);
+  }
+  // The batch's lanes that the lanes `lanes` of the groups hold.
+  [[gnu::target("bmi2"), gnu::always_inline]] uint64_t batchLanesOf(uint32_t lanes) const {
+    return _pdep_u64(_pext_u32(lanes, occupied), held);
+  }
+  // The step at which the runs of the oldest taking not yet capped have had
+  // batchStepCap steps, and stop, ending neither way.
+  uint32_t capAt() const { return capped < takings ? takenAt[capped] + batchStepCap : ~0u; }
+  // Those runs stop: returns the lanes of the groups that hold them.
+  [[gnu::target("bmi2")]] uint32_t capOff() { return groupLanesOf(taken[capped++]); }
+  // The step the run of the batch's lane `lane` started at.
+  uint32_t startOf(uint64_t lane) const {
+    uint32_t n = 0;
+    while ((taken[n] & lane) == 0) ++n;
+    return takenAt[n];
+  }
+  // Takes the batch's next lanes, up to eight, into group n, empty before;
+  // `steps` is the step they come before.
+  void take(uint32_t n, uint32_t lanes, uint32_t steps) {
+    const uint32_t fresh = lanes - next < groupLanes ? lanes - next : groupLanes;
+    const uint64_t batch = ((uint64_t{1} << fresh) - 1) << next;
+    if (takings == 0 || takenAt[takings - 1] != steps) takenAt[takings++] = steps;
+    taken[takings - 1] |= batch;
+    held |= batch;
+    occupied |= ((1u << fresh) - 1) << n * groupLanes;
+    next += fresh;
+  }
+};
+
+// The ends in `lanes`, of the groups' lanes as `h` holds them, kept in
+// `ends` as the batch's; `steps` is the steps made so far.
+[[gnu::target("bmi2,popcnt"), gnu::always_inline]] inline void keepEnds(BatchEnds& ends, const LaneEnds& lanes,
+                                                                       const HeldLanes& h, uint32_t steps) {
+  ends.budget |= h.batchLanesOf(lanes.budgetEnds);
+  ends.mismatch |= h.batchLanesOf(lanes.mismatchEnds);
+  ends.settledSteps += lanes.settledSteps(steps);
+}
+
+// What the lanes of a batch of frame f share.
 template <int tablePairs>
-[[gnu::target("avx512f,avx512dq,popcnt,bmi2")]] BatchEnds runLanes(const FastFrame& f, const uint8_t* alternatives,
-                                                                   uint32_t lanes, const PackedTable& table,
-                                                                   const ExpectedDigits& expected) {
+[[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline Shared sharedOf(const FastFrame& f,
+                                                                              const PackedTable& table,
+                                                                              const ExpectedDigits& expected) {
   const uint64_t* entries = reinterpret_cast<const uint64_t*>(table.entries());
   const ExpectedDigits::Window window = expected.windowFrom(f.produced);
   Shared s;
@@ -294,10 +380,29 @@ template <int tablePairs>
   s.given = _mm512_set1_epi64(static_cast<long long>(window.given));
   s.zeroMatches = _mm512_set1_epi64(static_cast<long long>(window.zeroMatches));
   s.oneMatches = _mm512_set1_epi64(static_cast<long long>(window.oneMatches));
+  s.one = _mm512_set1_epi64(1);
+  s.four = _mm512_set1_epi64(4);
+  s.opposite = _mm512_set1_epi64(static_cast<long long>(ring::oppositeBit));
+  s.nextState = _mm512_set1_epi64(static_cast<long long>(~uint64_t{0} << laneNextShift));
+  s.readBit = _mm512_set1_epi64(static_cast<long long>(laneReadBit));
+  s.secondHalf = _mm512_set1_epi64(16);
+  s.thirdHalf = _mm512_set1_epi64(32);
+  return s;
+}
+
+// The runs of a batch of up to 24 lanes in up to three groups of eight
+// lanes, stepped together until no more than eight runs go on: those are
+// gathered in one group, which steps on alone. `tablePairs` is how many 16-entry halves of
+// the table the level's states need.
+template <int tablePairs>
+[[gnu::target("avx512f,avx512dq,popcnt,bmi2")]] BatchEnds runLanes(const FastFrame& f, const uint8_t* alternatives,
+                                                                   uint32_t lanes, const PackedTable& table,
+                                                                   const ExpectedDigits& expected) {
+  const Shared s = sharedOf<tablePairs>(f, table, expected);
 
   // Lanes without a run have ended before the first step.
   const uint32_t count = (lanes + groupLanes - 1) / groupLanes;
-  Group groups[batchLanesAvx512 / groupLanes];
+  Group groups[groupsAtOnce];
   for (uint32_t n = 0; n < count; ++n) {
     Group& g = groups[n];
     g.own = entriesOf(alternatives + n * groupLanes, f.entry);
@@ -322,11 +427,11 @@ template <int tablePairs>
     LaneEnds together;
     together.going = alone.going;
     if (count == 3) {
-      steps = stepTogether<tablePairs>(s, together, groups[0], groups[1], groups[2]);
-      g = gathered<3>(groups, together.going);
+      steps = stepTogether<tablePairs>(s, together, batchStepCap, groups[0], groups[1], groups[2]);
+      g = gathered<3>(groups[0], groups[1], groups[2], together.going);
     } else {
-      steps = stepTogether<tablePairs>(s, together, groups[0], groups[1]);
-      g = gathered<2>(groups, together.going);
+      steps = stepTogether<tablePairs>(s, together, batchStepCap, groups[0], groups[1]);
+      g = gathered<2>(groups[0], groups[1], groups[1], together.going);
     }
     ends.work = count * steps;
     ends.budget = together.budgetEnds;
@@ -355,15 +460,143 @@ template <int tablePairs>
   return ends;
 }
 
+// The runs of a batch in up to three groups of eight lanes (HeldLanes),
+// stepped together until no more than eight runs go on: those are gathered
+// in one group, and the others take the batch's next lanes; once no lanes
+// are left, that one group steps on alone. `tablePairs` is how many
+// 16-entry halves of the table the level's states need.
+template <int tablePairs>
+[[gnu::target("avx512f,avx512dq,popcnt,bmi2")]] BatchEnds streamLanes(const FastFrame& f, const uint8_t* alternatives,
+                                                                   uint32_t lanes, const PackedTable& table,
+                                                                   const ExpectedDigits& expected) {
+  const Shared s = sharedOf<tablePairs>(f, table, expected);
+
+  // Lanes without a run have ended before the first step.
+  BatchEnds ends;
+  HeldLanes h;
+  uint32_t steps = 0;
+  Group a = startingGroup(f, alternatives, 0);
+  Group b = a;
+  Group c = a;
+  h.take(0, lanes, 0);
+  uint32_t count = 1;
+  if (h.next < lanes) {
+    b = startingGroup(f, alternatives, h.next);
+    h.take(1, lanes, 0);
+    ++count;
+  }
+  if (h.next < lanes) {
+    c = startingGroup(f, alternatives, h.next);
+    h.take(2, lanes, 0);
+    ++count;
+  }
+  LaneEnds going;
+  going.going = h.occupied;
+  // The next step at which runs have had their batchStepCap steps.
+  uint32_t capAt = h.capAt();
+  for (;;) {
+    if (steps == capAt) {
+      going.going &= ~h.capOff();
+      capAt = h.capAt();
+      continue;
+    }
+    if (__builtin_popcount(going.going) > static_cast<int>(groupLanes)) {
+      const uint32_t made = count == 3 ? stepTogether<tablePairs>(s, going, capAt - steps, a, b, c)
+                                       : stepTogether<tablePairs>(s, going, capAt - steps, a, b);
+      steps += made;
+      ends.work += count * made;
+      continue;
+    }
+    if (count > 1) {
+      // The runs still going fit in one group: they are gathered in a.
+      keepEnds(ends, going, h, steps);
+      a = count == 3 ? gathered<3>(a, b, c, going.going) : gathered<2>(a, b, b, going.going);
+      h.held = h.batchLanesOf(going.going);
+      h.occupied = (1u << __builtin_popcount(going.going)) - 1;
+      going = LaneEnds{};
+      going.going = h.occupied;
+      count = 1;
+    }
+    if (h.next == lanes) break;
+    // A refill: the groups after a take the next lanes, and a as well when
+    // no run goes on.
+    if (h.occupied == 0) {
+      a = startingGroup(f, alternatives, h.next);
+      h.take(0, lanes, steps);
+    }
+    if (h.next < lanes) {
+      b = startingGroup(f, alternatives, h.next);
+      h.take(1, lanes, steps);
+      count = 2;
+    }
+    if (h.next < lanes) {
+      c = startingGroup(f, alternatives, h.next);
+      h.take(2, lanes, steps);
+      count = 3;
+    }
+    capAt = h.capAt();
+    going = LaneEnds{};
+    going.going = h.occupied;
+  }
+
+  // Group a steps on alone. The loop counts down the steps left to the
+  // next cap, its only count: the step is capAt - left. It has registers
+  // to spare, so its constants are hidden from GCC, which would otherwise
+  // make them again in every step.
+  Shared t = s;
+  asm("" : "+v"(t.one), "+v"(t.four), "+v"(t.opposite), "+v"(t.nextState), "+v"(t.readBit), "+v"(t.secondHalf),
+      "+v"(t.thirdHalf));
+  const uint32_t alone = steps;
+  uint32_t left = capAt - steps;
+  for (;;) {
+    if (left == 0) {
+      steps = capAt;
+      going.going &= ~h.capOff();
+      capAt = h.capAt();
+      left = capAt - steps;
+      continue;
+    }
+    const uint32_t on = going.going;
+    if (on == 0) break;
+    if ((on & (on - 1)) == 0) {
+      // One run goes on alone: it is cut off, to go on one step at a time.
+      // (Before its first step there is no state to cut it off in: that
+      // step carries out the frame's own entry, read before the frame.)
+      const uint64_t lane = h.batchLanesOf(on);
+      const uint32_t start = h.startOf(lane);
+      if (capAt - left != start) {
+        cutOff(ends, a, on, static_cast<uint32_t>(__builtin_ctzll(lane)), capAt - left - start);
+        break;
+      }
+    }
+    going.add(ofOneGroup(step<tablePairs>(a, t)));
+    --left;
+  }
+  steps = capAt - left;
+  ends.work += steps - alone;
+  keepEnds(ends, going, h, steps);
+  // The runs of later takings started after step 0.
+  for (uint32_t n = 1; n < h.takings; ++n)
+    ends.settledSteps -= h.takenAt[n] * static_cast<uint32_t>(__builtin_popcountll((ends.budget | ends.mismatch) & h.taken[n]));
+  return ends;
+}
+
 }  // namespace
 
 BatchEnds runBatchAvx512(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes, const PackedTable& table,
                          const ExpectedDigits& expected, uint32_t stateLimit) {
   // The highest entry a run can meet is that of the level's last state reading 1.
   const uint32_t entriesUsed = stateLimit + 2;
-  if (entriesUsed <= 16) return runLanes<1>(f, alternatives, lanes, table, expected);
-  if (entriesUsed <= 32) return runLanes<2>(f, alternatives, lanes, table, expected);
-  return runLanes<3>(f, alternatives, lanes, table, expected);
+  // Batches the groups take at once have code of their own: the code that
+  // refills the groups costs them a few per cent.
+  if (lanes <= groupsAtOnce * groupLanes) {
+    if (entriesUsed <= 16) return runLanes<1>(f, alternatives, lanes, table, expected);
+    if (entriesUsed <= 32) return runLanes<2>(f, alternatives, lanes, table, expected);
+    return runLanes<3>(f, alternatives, lanes, table, expected);
+  }
+  if (entriesUsed <= 16) return streamLanes<1>(f, alternatives, lanes, table, expected);
+  if (entriesUsed <= 32) return streamLanes<2>(f, alternatives, lanes, table, expected);
+  return streamLanes<3>(f, alternatives, lanes, table, expected);
 }
 
 }  // namespace tmguess
