@@ -392,8 +392,8 @@ template <int tablePairs>
 
 // The runs of a batch of up to 24 lanes in up to three groups of eight
 // lanes, stepped together until no more than eight runs go on: those are
-// gathered in one group, which steps on alone. `tablePairs` is how many 16-entry halves of
-// the table the level's states need.
+// gathered in one group, which steps on alone. `tablePairs` is how many
+// 16-entry halves of the table the level's states need.
 template <int tablePairs>
 [[gnu::target("avx512f,avx512dq,popcnt,bmi2")]] BatchEnds runLanes(const FastFrame& f, const uint8_t* alternatives,
                                                                    uint32_t lanes, const PackedTable& table,
@@ -403,18 +403,7 @@ template <int tablePairs>
   // Lanes without a run have ended before the first step.
   const uint32_t count = (lanes + groupLanes - 1) / groupLanes;
   Group groups[groupsAtOnce];
-  for (uint32_t n = 0; n < count; ++n) {
-    Group& g = groups[n];
-    g.own = entriesOf(alternatives + n * groupLanes, f.entry);
-    g.ring = _mm512_set1_epi64(static_cast<long long>(f.ring));
-    g.x = g.own;
-    g.budget = _mm512_set1_epi64(f.budget);
-    g.window = _mm512_set1_epi64(1);
-    // A match at position p adds 4 * (p + 3) (ExpectedDigit::growth).
-    g.growth = _mm512_set1_epi64(4 * (f.produced + 3));
-    g.moved = _mm512_setzero_si512();
-    g.index = _mm512_setzero_si512();
-  }
+  for (uint32_t n = 0; n < count; ++n) groups[n] = startingGroup(f, alternatives, n * groupLanes);
 
   BatchEnds ends;
   uint32_t steps = 0;
