@@ -460,25 +460,15 @@ template <int tablePairs>
                                                                    const ExpectedDigits& expected) {
   const Shared s = sharedOf<tablePairs>(f, table, expected);
 
-  // Lanes without a run have ended before the first step.
+  // The batch has more lanes than the three groups take at first.
   BatchEnds ends;
   HeldLanes h;
   uint32_t steps = 0;
   Group a = startingGroup(f, alternatives, 0);
-  Group b = a;
-  Group c = a;
-  h.take(0, lanes, 0);
-  uint32_t count = 1;
-  if (h.next < lanes) {
-    b = startingGroup(f, alternatives, h.next);
-    h.take(1, lanes, 0);
-    ++count;
-  }
-  if (h.next < lanes) {
-    c = startingGroup(f, alternatives, h.next);
-    h.take(2, lanes, 0);
-    ++count;
-  }
+  Group b = startingGroup(f, alternatives, groupLanes);
+  Group c = startingGroup(f, alternatives, 2 * groupLanes);
+  for (uint32_t n = 0; n < groupsAtOnce; ++n) h.take(n, lanes, 0);
+  uint32_t count = groupsAtOnce;
   LaneEnds going;
   going.going = h.occupied;
   // The next step at which runs have had their batchStepCap steps.
