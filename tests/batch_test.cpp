@@ -218,7 +218,7 @@ TEST_P(BatchRuns, AgreeWithRunsMadeOneByOne) {
       const FastFrame f(run, i, frameTop, stateLimit, k);
 
       uint8_t alternatives[batchLanes];
-      const uint32_t lanes = rnd.between(1, batchLanesOnPath());
+      const uint32_t lanes = rnd.between(1, batchLanes);
       for (uint32_t j = 0; j < batchLanes; ++j)
         alternatives[j] = static_cast<uint8_t>(j < lanes ? rnd.between(0, offered.last) : rnd.below(256));
 

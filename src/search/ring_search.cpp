@@ -86,10 +86,9 @@ constexpr uint32_t stepsWorth = 3;
 constexpr int32_t creditLimit = 256;
 constexpr int32_t batchProbe = 16;
 
-// Batches the alternatives of frame f from k on, up to `width` (the lanes of
-// a batch, batchLanesOnPath) of those whose runs have a way out (the others
-// are not made at all).
-void batchFrom(FastFrame& f, uint32_t k, uint32_t width, const PackedTable& table, const ExpectedDigits& expected,
+// Batches the alternatives of frame f from k on, up to batchLanes of those
+// whose runs have a way out (the others are not made at all).
+void batchFrom(FastFrame& f, uint32_t k, const PackedTable& table, const ExpectedDigits& expected,
                uint32_t stateLimit, int32_t& credit) {
   uint8_t alternatives[batchLanes] = {};
   uint32_t lanes = 0;
@@ -100,14 +99,14 @@ void batchFrom(FastFrame& f, uint32_t k, uint32_t width, const PackedTable& tabl
   // outputs at once.
   const uint32_t ways = FastFrames::waysOut(f, table, stateLimit) | 1;
   uint64_t noWayOut = 0;
-  const uint32_t most = f.last - k + 1 < width ? f.last - k + 1 : width;
+  const uint32_t most = f.last - k + 1 < batchLanes ? f.last - k + 1 : batchLanes;
   const uint32_t states = (2u << ((k + most - 1) >> 2)) - (1u << (k >> 2));  // those of alternatives k to k + most - 1
   if ((ways & states) == states) {
     // All of them have a way out: lane j is alternative k + j.
     for (; lanes < most; ++lanes) alternatives[lanes] = static_cast<uint8_t>(k + lanes);
     a = k + most;
   } else {
-    for (; a <= f.last && lanes < width && a - k < 64; ++a) {
+    for (; a <= f.last && lanes < batchLanes && a - k < 64; ++a) {
       const uint32_t hasWay = (ways >> (a >> 2)) & 1;
       alternatives[lanes] = static_cast<uint8_t>(a);
       lanes += hasWay;
@@ -209,7 +208,6 @@ RingEnd searchOnRing(RingPhase& phase, RingStart start, PackedTable& table, Fast
   // The cell where a paired run and its twin differ (pairedCarryOut).
   uint32_t twinCell = 0;
   const bool batching = batchAvailable();
-  const uint32_t batchWidth = batchLanesOnPath();
   uint32_t countdown = phase.countdown;
   RingEnd end;
 
@@ -324,7 +322,7 @@ pushChoice:
       // The frame's first batch takes this first alternative too; a run it
       // settles is counted as the backtrack would count it.
       FastFrame& f = stack[depth - 1];
-      batchFrom(f, 0, batchWidth, table, expected, stateLimit, phase.batchCredit);
+      batchFrom(f, 0, table, expected, stateLimit, phase.batchCredit);
       if ((f.budgetEnds & 1) != 0) goto backtrack;
       if ((f.mismatchEnds & 1) != 0 && (phase.pollCounter & 2047) != 0) {
         ++phase.pollCounter;
@@ -390,7 +388,7 @@ backtrack:
       continue;
     }
     if (batching) {
-      if (k >= f.batchEnd) batchFrom(f, k, batchWidth, table, expected, stateLimit, phase.batchCredit);
+      if (k >= f.batchEnd) batchFrom(f, k, table, expected, stateLimit, phase.batchCredit);
       // The alternatives from k on that the batch settled, up to the first
       // it did not, are passed over at once, their mismatches counted,
       // unless one of those calls for a poll or the last of them is the

@@ -101,17 +101,6 @@ BatchEnds::Cut cutOneByOne(const FastFrame& f, uint32_t alternative, uint32_t st
 
 bool batchAvailable() { return selectedSimdPath() != SimdPath::none; }
 
-uint32_t batchLanesOnPath() {
-  switch (selectedSimdPath()) {
-    case SimdPath::avx512:
-      return batchLanesAvx512;
-    case SimdPath::avx2:
-      return batchLanesAvx2;
-    case SimdPath::none:
-      break;
-  }
-  return batchLanes;
-}
 
 #if defined(TMGUESS_BATCH_KERNELS)
 namespace {

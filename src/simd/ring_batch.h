@@ -21,19 +21,15 @@
 
 namespace tmguess {
 
-// A batch's step waits on the one before far more than it keeps the vector
-// units busy, so three groups of eight AVX-512 lanes step in little more
-// time than one; more groups would not stay in registers. So an AVX-512
-// batch keeps three groups, and whenever the runs still going fit in one,
-// the other two take more of its alternatives: up to 48, all of a frame's
-// up to level 11 (up to level 5 a frame has at most 24).
-inline constexpr uint32_t batchLanesAvx512 = 48;
-// The AVX2 lanes live in memory either way, and move the runs still going
-// into fewer groups as runs end, so one batch takes up to 48 alternatives:
-// all of a frame's up to level 11.
-inline constexpr uint32_t batchLanesAvx2 = 48;
-// The most lanes of any form.
-inline constexpr uint32_t batchLanes = batchLanesAvx2;
+// The alternatives a batch takes: all of a frame's up to level 11 (up to
+// level 5 a frame has at most 24). A batch's step waits on the one before
+// far more than it keeps the vector units busy, so three groups of eight
+// AVX-512 lanes step in little more time than one, and more would not stay
+// in registers: an AVX-512 batch keeps three groups, and whenever the runs
+// still going fit in one, the other two take more of its alternatives. The
+// AVX2 lanes live in memory either way, and move the runs still going into
+// fewer groups as runs end.
+inline constexpr uint32_t batchLanes = 48;
 // Steps a batched run may make before it is left to be made as usual.
 inline constexpr uint32_t batchStepCap = 256;
 // Outputs a batched run may match; one more output and it is left to be
@@ -70,9 +66,6 @@ BatchEnds runBatch(const FastFrame& f, const uint8_t* alternatives, uint32_t lan
 // Whether runBatch has a side-by-side form on the selected path
 // (simd_path.h); without it the search makes every run itself.
 bool batchAvailable();
-// The most lanes a batch on the selected path takes: batchLanesAvx512,
-// batchLanesAvx2, or batchLanes where runs are made one by one.
-uint32_t batchLanesOnPath();
 
 // The same runs one after the other, none cut off; runBatch must agree
 // with it, and a run it cut off must end as it does.

@@ -30,9 +30,9 @@ namespace tmguess {
 namespace {
 
 constexpr uint32_t groupLanes = 4;  // the 64-bit lanes of one AVX2 register
-constexpr uint32_t mostGroups = batchLanesAvx2 / groupLanes;
-static_assert(batchLanesAvx2 % groupLanes == 0, "a batch fills whole groups");
-static_assert(batchLanesAvx2 < 64, "a batch's lanes, and one more, are bits of a 64-bit word");
+constexpr uint32_t mostGroups = batchLanes / groupLanes;
+static_assert(batchLanes % groupLanes == 0, "a batch fills whole groups");
+static_assert(batchLanes < 64, "a batch's lanes, and one more, are bits of a 64-bit word");
 static_assert(batchMatchCap == 64, "the lanes see the given digits through a 64-bit window");
 static_assert(tableSize <= 40, "the table fits in five registers of eight entries");
 
@@ -275,7 +275,7 @@ struct GroupEnds {
 // The lanes after them in the last group hold copies of lanes of the batch,
 // ended.
 [[gnu::target("avx2,popcnt")]] uint32_t regroup(Group* groups, uint32_t count, uint64_t going) {
-  uint64_t lanes[batchLanesAvx2 + groupLanes];
+  uint64_t lanes[batchLanes + groupLanes];
   uint32_t to = 0;
   for (auto field : groupFields) {
     // Each group's lanes go on from where the last ended; the last is

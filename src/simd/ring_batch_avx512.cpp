@@ -313,7 +313,7 @@ template <int tablePairs, class... More>
 // in one group, they are gathered there and the other groups take the
 // next lanes (a refill), so that a batch of up to 48 keeps them busy.
 struct HeldLanes {
-  static constexpr uint32_t mostTakings = batchLanesAvx512 / groupLanes;
+  static constexpr uint32_t mostTakings = batchLanes / groupLanes;
   uint64_t held = 0;      // the batch's lanes that the occupied lanes of the groups hold, in order
   uint32_t occupied = 0;  // bit 8n + j: lane j of group n holds a run of the batch
   uint32_t next = 0;      // the batch's first lane no group has taken yet
