@@ -7,6 +7,7 @@
 #include <bit>
 
 #include "simd/ring_batch.h"
+#include "search/near_ring.h"
 #include "search/ring_cycles.h"
 #include "packed/ring_word.h"
 
@@ -250,6 +251,10 @@ carryOut:
       if (!x.defined()) goto pushChoice;
       ring = movedRing;
       position += turn;
+      // A run that fails soon after the limit is made here; unless it is
+      // the last run of the search, whose registers stay, it is done with.
+      if (failsNearRing(ring, x, budget, next, expected, table) && !FastFrames::allAtLast(stack, depth))
+        goto backtrack;
       end = RingEnd::spanLimit;
       goto done;
     }

@@ -1,0 +1,30 @@
+// A run that passes the ring's span limit goes on on the long tape
+// (long_run.h), which lays the run out on the Engine's Tape and takes a
+// return from the ring phase. Most such runs fail within a few steps, and a
+// failed run on the long tape leaves nothing behind: no poll, no frame, a
+// Tape that leaving clears. So the ring phase first makes the run on a
+// 128-cell tape of its own; if it fails there, the long tape would have
+// seen the same steps and the same failure, and the search goes on at once.
+#pragma once
+
+#include <cstdint>
+
+#include "packed/expected_digits.h"
+#include "packed/packed_table.h"
+
+namespace tmguess {
+
+// Steps a near-ring run makes at most before it is left to the long tape.
+inline constexpr uint32_t nearRingSteps = 512;
+
+// The run whose step, carrying out x, has just reached the span limit,
+// leaving `ring` (ring_word.h, bit 32 set) with `budget` and `next` (the
+// record of producedCount): whether it fails, by a mismatch within the given
+// digits, its budget or an undefined entry, within nearRingSteps steps and
+// while every 1 on its tape lies within 63 cells of the head. False leaves
+// the run to the long tape: it may output the prognosis, go further, or go
+// on for longer.
+bool failsNearRing(uint64_t ring, PackedEntry x, uint32_t budget, const ExpectedDigit* next,
+                   const ExpectedDigits& expected, const PackedTable& table);
+
+}  // namespace tmguess
