@@ -5,6 +5,11 @@
 #include "search/ring_search.h"
 
 #include <bit>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "simd/ring_batch.h"
 #include "search/near_ring.h"
@@ -87,41 +92,94 @@ constexpr uint32_t stepsWorth = 3;
 constexpr int32_t creditLimit = 256;
 constexpr int32_t batchProbe = 16;
 
+// Bit 4n to 4n + 3 set for each bit n of the first 16 of `states`: the
+// alternatives that lead to those states (packed_table.h).
+uint64_t alternativesOf(uint32_t states) {
+  uint64_t x = states & 0xFFFF;
+  x = (x | x << 24) & 0x000000FF000000FF;
+  x = (x | x << 12) & 0x000F000F000F000F;
+  x = (x | x << 6) & 0x0303030303030303;
+  x = (x | x << 3) & 0x1111111111111111;
+  return x * 0xF;
+}
+
+// The bits of `bits`, from bit 0 up, placed at the bits set in `mask`, from
+// the lowest up; and the bits of `bits` at the bits set in `mask`, gathered
+// from bit 0 up (what BMI2's pdep and pext do).
+#if defined(__x86_64__)
+[[gnu::target("bmi2"), gnu::always_inline]] inline uint64_t deposited(uint64_t bits, uint64_t mask) {
+  return _pdep_u64(bits, mask);
+}
+[[gnu::target("bmi2"), gnu::always_inline]] inline uint64_t extracted(uint64_t bits, uint64_t mask) {
+  return _pext_u64(bits, mask);
+}
+#else
+uint64_t deposited(uint64_t bits, uint64_t mask) {
+  uint64_t placed = 0;
+  for (; mask != 0; mask &= mask - 1, bits >>= 1) placed |= (bits & 1) * (mask & (0 - mask));
+  return placed;
+}
+uint64_t extracted(uint64_t bits, uint64_t mask) {
+  uint64_t gathered = 0;
+  for (uint32_t n = 0; mask != 0; mask &= mask - 1, ++n) gathered |= ((bits & mask & (0 - mask)) != 0 ? uint64_t{1} : 0) << n;
+  return gathered;
+}
+#endif
+
 // Batches the alternatives of frame f from k on, up to batchLanes of those
-// whose runs have a way out (the others are not made at all).
+// whose runs have a way out (the others are not made at all). It runs only
+// where a batch path is selected, and each of those has BMI2 (simd_path.cpp).
+#if defined(__x86_64__)
+[[gnu::target("bmi2,popcnt")]]
+#endif
 void batchFrom(FastFrame& f, uint32_t k, const PackedTable& table, const ExpectedDigits& expected,
                uint32_t stateLimit, int32_t& credit) {
-  uint8_t alternatives[batchLanes] = {};
-  uint32_t lanes = 0;
-  uint32_t a = k;
   f.batchFirst = static_cast<uint8_t>(k);
   f.mismatchEnds = 0;
   // A run with no way out ends by the budget; one that goes to state 0
   // outputs at once.
   const uint32_t ways = FastFrames::waysOut(f, table, stateLimit) | 1;
+  // The alternatives from k on that the batch takes, bit a - k for
+  // alternative a, and those it passes over as ending by the budget.
+  uint64_t taken = 0;
   uint64_t noWayOut = 0;
-  const uint32_t most = f.last - k + 1 < batchLanes ? f.last - k + 1 : batchLanes;
-  const uint32_t states = (2u << ((k + most - 1) >> 2)) - (1u << (k >> 2));  // those of alternatives k to k + most - 1
-  if ((ways & states) == states) {
-    // All of them have a way out: lane j is alternative k + j.
-    for (; lanes < most; ++lanes) alternatives[lanes] = static_cast<uint8_t>(k + lanes);
-    a = k + most;
+  uint32_t a = k;
+  const uint32_t offered = f.last - k + 1;
+  if (offered <= batchLanes && f.last - (k & ~3u) < 64) {
+    // All of them, those with a way out as lanes.
+    const uint64_t all = (uint64_t{1} << offered) - 1;
+    taken = (alternativesOf(ways >> (k >> 2)) >> (k & 3)) & all;
+    noWayOut = all & ~taken;
+    a = k + offered;
   } else {
-    for (; a <= f.last && lanes < batchLanes && a - k < 64; ++a) {
-      const uint32_t hasWay = (ways >> (a >> 2)) & 1;
-      alternatives[lanes] = static_cast<uint8_t>(a);
-      lanes += hasWay;
-      noWayOut |= uint64_t{hasWay ^ 1} << (a - k);
+    for (uint32_t lanes = 0; a <= f.last && lanes < batchLanes && a - k < 64; ++a) {
+      const uint64_t hasWay = (ways >> (a >> 2)) & 1;
+      lanes += static_cast<uint32_t>(hasWay);
+      taken |= hasWay << (a - k);
+      noWayOut |= (hasWay ^ 1) << (a - k);
     }
   }
   f.budgetEnds = noWayOut;
   f.batchEnd = static_cast<uint8_t>(a);
+  // Lane j is the alternative of the jth bit of `taken`.
+  const uint32_t lanes = static_cast<uint32_t>(__builtin_popcountll(taken));
   if (lanes < batchLeast) return;
   if (credit < 0) {
     // Batches have not paid lately: these runs are made one by one, and
     // the next batch comes a little nearer.
     credit += batchProbe;
     return;
+  }
+  // Lane j's alternative, eight alternatives at a time: the bytes k + a
+  // for the bits a of `taken`, gathered; 0 past the last lane.
+  uint8_t alternatives[batchLanes + 8] = {};
+  uint32_t filled = 0;
+  for (uint32_t from = 0; from < a - k; from += 8) {
+    const uint64_t these = (taken >> from) & 0xFF;
+    const uint64_t bytes = 0x0706050403020100 + (k + from) * uint64_t{0x0101010101010101};
+    const uint64_t picked = extracted(bytes, deposited(these, 0x0101010101010101) * 0xFF);
+    std::memcpy(alternatives + filled, &picked, sizeof picked);
+    filled += static_cast<uint32_t>(__builtin_popcountll(these));
   }
   const BatchEnds ends = runBatch(f, alternatives, lanes, table, expected, stateLimit);
   credit += static_cast<int32_t>(settledWorth * bitsSet(ends.budget | ends.mismatch) + ends.settledSteps / stepsWorth) -
@@ -132,15 +190,8 @@ void batchFrom(FastFrame& f, uint32_t k, const PackedTable& table, const Expecte
     f.budgetEnds = ends.budget;
     f.mismatchEnds = ends.mismatch;
   } else {
-    uint64_t budgetEnds = noWayOut;
-    uint64_t mismatchEnds = 0;
-    for (uint32_t j = 0; j < lanes; ++j) {
-      const uint32_t at = alternatives[j] - k;
-      budgetEnds |= uint64_t{(ends.budget >> j) & 1} << at;
-      mismatchEnds |= uint64_t{(ends.mismatch >> j) & 1} << at;
-    }
-    f.budgetEnds = budgetEnds;
-    f.mismatchEnds = mismatchEnds;
+    f.budgetEnds = noWayOut | deposited(ends.budget, taken);
+    f.mismatchEnds = deposited(ends.mismatch, taken);
   }
   if (ends.cutLane != BatchEnds::noCut) {
     const BatchEnds::Cut& c = ends.cut;
