@@ -187,8 +187,8 @@ template <int tablePairs>
   const __m512i k = _mm512_cvtepu8_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alternatives)));
   const __m512i one = _mm512_set1_epi64(1);
   const __m512i write = _mm512_and_si512(k, one);
-  const __m512i left = _mm512_and_si512(_mm512_srli_epi64(k, 1), one);
-  const __m512i turn = _mm512_add_epi64(one, _mm512_mullo_epi64(left, _mm512_set1_epi64(ring::turnLeft - ring::turnRight)));
+  const __m512i turn = _mm512_mask_blend_epi64(_mm512_test_epi64_mask(k, _mm512_set1_epi64(2)),
+                                               _mm512_set1_epi64(ring::turnRight), _mm512_set1_epi64(ring::turnLeft));
   const __m512i next = _mm512_slli_epi64(_mm512_srli_epi64(k, 2), 1);  // stored doubled
   const uint64_t read = i & 1;
   const __m512i flip = _mm512_xor_si512(write, _mm512_set1_epi64(static_cast<long long>(read)));
