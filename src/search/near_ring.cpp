@@ -13,6 +13,10 @@ namespace tmguess {
 
 bool failsNearRing(uint64_t ring, PackedEntry x, uint32_t budget, const ExpectedDigit* next,
                    const ExpectedDigits& expected, const PackedTable& table) {
+  // A run whose table can no longer output a digit the Row still needs
+  // fails, whatever it does (as on the long tape, search_run.cpp).
+  const uint32_t digits = table.outputDigitsFrom(x.nextState()) | (x.nextPair() == 0 ? 1u << x.read() : 0);
+  if ((expected.digitsNeededFrom(expected.positionOf(next)) & ~digits) != 0) return true;
   // The ring's cells 0..31 to the right and 31..1 to the left; the 1 32
   // cells away that the limit's move left behind (bit 32) lies to the left
   // after a move R, to the right after a move L.
