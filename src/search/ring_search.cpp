@@ -121,7 +121,8 @@ uint64_t deposited(uint64_t bits, uint64_t mask) {
 }
 uint64_t extracted(uint64_t bits, uint64_t mask) {
   uint64_t gathered = 0;
-  for (uint32_t n = 0; mask != 0; mask &= mask - 1, ++n) gathered |= ((bits & mask & (0 - mask)) != 0 ? uint64_t{1} : 0) << n;
+  for (uint32_t n = 0; mask != 0; mask &= mask - 1, ++n)
+    gathered |= ((bits & mask & (0 - mask)) != 0 ? uint64_t{1} : 0) << n;
   return gathered;
 }
 #endif
