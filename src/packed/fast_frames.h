@@ -51,6 +51,12 @@ struct FastFrame {
   // first asked for.
   uint32_t waysOut;
   static constexpr uint32_t unknownWays = 1u << 31;
+  // The ways out last worked out for a frame pushed right above this one
+  // (FastFrames::waysOut), and what they were worked out for; noneAbove
+  // before the first.
+  uint32_t aboveFor;
+  uint32_t aboveWays;
+  static constexpr uint32_t noneAbove = ~0u;
   ResumePoint resume;  // for the next alternative, if any
   // The latest batch of the frame's alternatives (ring_batch.h), from
   // batchFirst to below batchEnd: bit k - batchFirst is set in budgetEnds
@@ -79,6 +85,8 @@ struct FastFrame {
         last(static_cast<uint8_t>(Alternatives(top, stateLimit).last)),
         alternative(static_cast<uint8_t>(k)),
         waysOut(unknownWays),
+        aboveFor(noneAbove),
+        aboveWays(0),
         resume{},
         budgetEnds(0),
         mismatchEnds(0),
@@ -116,17 +124,39 @@ class FastFrames {
   // table (PackedTable::waysOutWithin), worked out for all states when first
   // asked for. That stays the same while the frame lives: the frames below
   // keep their alternatives, every entry above is undefined, and each run
-  // starts with the frame's budget.
-  static bool hasWayOut(FastFrame& f, uint32_t state, const PackedTable& table, uint32_t stateLimit) {
-    return (waysOut(f, table, stateLimit) >> (state >> 1) & 1) != 0;
+  // starts with the frame's budget. `below` is the frame right below f, or
+  // null for the lowest frame.
+  static bool hasWayOut(FastFrame& f, FastFrame* below, uint32_t state, const PackedTable& table,
+                        uint32_t stateLimit) {
+    return (waysOut(f, below, table, stateLimit) >> (state >> 1) & 1) != 0;
   }
   // The same for all states at once, bit n for the state stored as 2n.
-  static uint32_t waysOut(FastFrame& f, const PackedTable& table, uint32_t stateLimit) {
+  //
+  // They depend only on where the entries lead, with f's own entry left
+  // out, and on the budget up to the number of states (a path to a way out
+  // needs no more steps). While the frame below lives, only its own entry's
+  // next state changes among those: so the frame below keeps the ways out
+  // of the last frame above it, and a frame pushed above it for the same
+  // entry, the same next state below and a budget as good takes them.
+  static uint32_t waysOut(FastFrame& f, FastFrame* below, const PackedTable& table, uint32_t stateLimit) {
     if (f.waysOut == FastFrame::unknownWays) [[unlikely]] {
-      f.waysOut = table.waysOutWithin(f.entry, stateLimit, f.budget);
+      const uint32_t states = stateLimit / 2 + 1;
+      const uint32_t budget = f.budget < states ? f.budget : states;
+      const uint32_t key = (below == nullptr ? 0 : uint32_t{below->alternative} >> 2) << 24 | uint32_t{f.entry} << 16 | budget;
+      if (below != nullptr && below->aboveFor == key) {
+        f.waysOut = below->aboveWays;
+      } else {
+        f.waysOut = table.waysOutWithin(f.entry, stateLimit, f.budget);
+        if (below != nullptr) {
+          below->aboveFor = key;
+          below->aboveWays = f.waysOut;
+        }
+      }
     }
     return f.waysOut;
   }
+  // The frame right below the top one of `depth` frames, or null.
+  static FastFrame* below(FastFrame* frames, uint32_t depth) { return depth >= 2 ? &frames[depth - 2] : nullptr; }
   uint32_t depth() const { return depth_; }
   void setDepth(uint32_t depth) { depth_ = depth; }
   uint32_t choiceTop() const { return depth_ * frameWords; }

@@ -133,13 +133,13 @@ uint64_t extracted(uint64_t bits, uint64_t mask) {
 #if defined(__x86_64__)
 [[gnu::target("bmi2,popcnt")]]
 #endif
-void batchFrom(FastFrame& f, uint32_t k, const PackedTable& table, const ExpectedDigits& expected,
+void batchFrom(FastFrame& f, FastFrame* below, uint32_t k, const PackedTable& table, const ExpectedDigits& expected,
                uint32_t stateLimit, int32_t& credit) {
   f.batchFirst = static_cast<uint8_t>(k);
   f.mismatchEnds = 0;
   // A run with no way out ends by the budget; one that goes to state 0
   // outputs at once.
-  const uint32_t ways = FastFrames::waysOut(f, table, stateLimit) | 1;
+  const uint32_t ways = FastFrames::waysOut(f, below, table, stateLimit) | 1;
   // The alternatives from k on that the batch takes, bit a - k for
   // alternative a, and those it passes over as ending by the budget.
   uint64_t taken = 0;
@@ -379,7 +379,7 @@ pushChoice:
       // The frame's first batch takes this first alternative too; a run it
       // settles is counted as the backtrack would count it.
       FastFrame& f = stack[depth - 1];
-      batchFrom(f, 0, table, expected, stateLimit, phase.batchCredit);
+      batchFrom(f, FastFrames::below(stack, depth), 0, table, expected, stateLimit, phase.batchCredit);
       if ((f.budgetEnds & 1) != 0) goto backtrack;
       if ((f.mismatchEnds & 1) != 0 && (phase.pollCounter & 2047) != 0) {
         ++phase.pollCounter;
@@ -445,7 +445,7 @@ backtrack:
       continue;
     }
     if (batching) {
-      if (k >= f.batchEnd) batchFrom(f, k, table, expected, stateLimit, phase.batchCredit);
+      if (k >= f.batchEnd) batchFrom(f, FastFrames::below(stack, depth), k, table, expected, stateLimit, phase.batchCredit);
       // The alternatives from k on that the batch settled, up to the first
       // it did not, are passed over at once, their mismatches counted,
       // unless one of those calls for a poll or the last of them is the
@@ -475,7 +475,7 @@ backtrack:
       // long tape, and leaves nothing that the next restore does not
       // overwrite. Unless it is the last run of the search, whose registers
       // stay, it need not be made.
-      if (!FastFrames::hasWayOut(f, x.nextState(), table, stateLimit) && !FastFrames::allAtLast(stack, depth))
+      if (!FastFrames::hasWayOut(f, FastFrames::below(stack, depth), x.nextState(), table, stateLimit) && !FastFrames::allAtLast(stack, depth))
         continue;
     }
     if (batching) {
