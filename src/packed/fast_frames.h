@@ -142,7 +142,8 @@ class FastFrames {
     if (f.waysOut == FastFrame::unknownWays) [[unlikely]] {
       const uint32_t states = stateLimit / 2 + 1;
       const uint32_t budget = f.budget < states ? f.budget : states;
-      const uint32_t key = (below == nullptr ? 0 : uint32_t{below->alternative} >> 2) << 24 | uint32_t{f.entry} << 16 | budget;
+      const uint32_t nextBelow = below == nullptr ? 0 : uint32_t{below->alternative} >> 2;
+      const uint32_t key = nextBelow << 24 | uint32_t{f.entry} << 16 | budget;
       if (below != nullptr && below->aboveFor == key) {
         f.waysOut = below->aboveWays;
       } else {

@@ -12,11 +12,7 @@
 namespace tmguess {
 
 bool failsNearRing(uint64_t ring, PackedEntry x, uint32_t budget, const ExpectedDigit* next,
-                   const ExpectedDigits& expected, const PackedTable& table) {
-  // A run whose table can no longer output a digit the Row still needs
-  // fails, whatever it does (as on the long tape, search_run.cpp).
-  const uint32_t digits = table.outputDigitsFrom(x.nextState()) | (x.nextPair() == 0 ? 1u << x.read() : 0);
-  if ((expected.digitsNeededFrom(expected.positionOf(next)) & ~digits) != 0) return true;
+                   const ExpectedDigits& expected, const PackedTable& table, NearRingHabit& habit) {
   // The ring's cells 0..31 to the right and 31..1 to the left; the 1 32
   // cells away that the limit's move left behind (bit 32) lies to the left
   // after a move R, to the right after a move L.
@@ -25,7 +21,20 @@ bool failsNearRing(uint64_t ring, PackedEntry x, uint32_t budget, const Expected
   uint64_t hi = ring & ~right;
   // The step that reached the limit may be an output, of the symbol it read.
   uint32_t bit = x.read();
+  const uint32_t lookAt = habit.lookFirst > 0 ? 0 : NearRingHabit::lookAfter;
   for (uint32_t steps = 0;; ++steps) {
+    // A run whose table can no longer output a digit the Row still needs
+    // fails, whatever it does (as on the long tape, search_run.cpp), and is
+    // not made further.
+    if (steps == lookAt) {
+      const uint32_t digits = table.outputDigitsFrom(x.nextState()) | (x.nextPair() == 0 ? 1u << x.read() : 0);
+      const bool hopeless = (expected.digitsNeededFrom(expected.positionOf(next)) & ~digits) != 0;
+      habit.lookFirst += hopeless ? 2 : -1;
+      habit.lookFirst = habit.lookFirst < -NearRingHabit::most ? -NearRingHabit::most
+                        : habit.lookFirst > NearRingHabit::most ? NearRingHabit::most
+                                                                : habit.lookFirst;
+      if (hopeless) return true;
+    }
     if (x.nextPair() == 0) {
       if (next->digit != bit) return !expected.isPrognosis(expected.positionOf(next));
       budget = next->grow(budget);

@@ -17,6 +17,20 @@ namespace tmguess {
 // Steps a near-ring run makes at most before it is left to the long tape.
 inline constexpr uint32_t nearRingSteps = 512;
 
+// When a search looks at its near-ring runs as a whole, to find those that
+// can no longer output a digit the Row still needs. In some searches most
+// runs past the span limit are such, and are best found so before any step;
+// in others most fail within a few steps, which cost less than the look (a
+// walk over the table), and the few left are looked at after lookAfter
+// steps. Kept from the looks made lately; results are the same either way.
+struct NearRingHabit {
+  static constexpr uint32_t lookAfter = 16;
+  static constexpr int32_t most = 8;
+  // Above 0: look before the first step, else after lookAfter; -most..most.
+  // A look that finds such a run adds 2, one that does not takes 1.
+  int32_t lookFirst = 0;
+};
+
 // The run whose step, carrying out x, has just reached the span limit,
 // leaving `ring` (ring_word.h, bit 32 set) with `budget` and `next` (the
 // record of producedCount): whether it fails, by a mismatch within the given
@@ -25,6 +39,6 @@ inline constexpr uint32_t nearRingSteps = 512;
 // the run to the long tape: it may output the prognosis, go further, or go
 // on for longer.
 bool failsNearRing(uint64_t ring, PackedEntry x, uint32_t budget, const ExpectedDigit* next,
-                   const ExpectedDigits& expected, const PackedTable& table);
+                   const ExpectedDigits& expected, const PackedTable& table, NearRingHabit& habit);
 
 }  // namespace tmguess

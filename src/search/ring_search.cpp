@@ -305,7 +305,8 @@ carryOut:
       position += turn;
       // A run that fails soon after the limit is made here; unless it is
       // the last run of the search, whose registers stay, it is done with.
-      if (failsNearRing(ring, x, budget, next, expected, table) && !FastFrames::allAtLast(stack, depth))
+      if (failsNearRing(ring, x, budget, next, expected, table, phase.nearRing) &&
+          !FastFrames::allAtLast(stack, depth))
         goto backtrack;
       end = RingEnd::spanLimit;
       goto done;
@@ -445,7 +446,8 @@ backtrack:
       continue;
     }
     if (batching) {
-      if (k >= f.batchEnd) batchFrom(f, FastFrames::below(stack, depth), k, table, expected, stateLimit, phase.batchCredit);
+      if (k >= f.batchEnd)
+        batchFrom(f, FastFrames::below(stack, depth), k, table, expected, stateLimit, phase.batchCredit);
       // The alternatives from k on that the batch settled, up to the first
       // it did not, are passed over at once, their mismatches counted,
       // unless one of those calls for a poll or the last of them is the
@@ -475,7 +477,8 @@ backtrack:
       // long tape, and leaves nothing that the next restore does not
       // overwrite. Unless it is the last run of the search, whose registers
       // stay, it need not be made.
-      if (!FastFrames::hasWayOut(f, FastFrames::below(stack, depth), x.nextState(), table, stateLimit) && !FastFrames::allAtLast(stack, depth))
+      if (!FastFrames::hasWayOut(f, FastFrames::below(stack, depth), x.nextState(), table, stateLimit) &&
+          !FastFrames::allAtLast(stack, depth))
         continue;
     }
     if (batching) {

@@ -11,6 +11,7 @@
 #include "packed/expected_digits.h"
 #include "packed/fast_frames.h"
 #include "packed/packed_table.h"
+#include "search/near_ring.h"
 
 namespace tmguess {
 
@@ -39,6 +40,7 @@ struct RingPhase {
   PackedEntry entry{};  // at spanLimit: the entry whose move reached it
   uint32_t topState = 0;
   uint16_t pollCounter = 0;
+  NearRingHabit nearRing;  // when the runs past the span limit are looked at as a whole (near_ring.h)
   int32_t batchCredit = 0;  // whether batches of runs have paid lately (ring_search.cpp), -256..256
   uint32_t checkpointEvery = checkpointRuns;  // failed runs from one checkpoint to the next, at least 1
   uint32_t countdown = checkpointRuns;        // failed runs until the next checkpoint, 1..checkpointEvery
