@@ -45,7 +45,7 @@ static_assert(batchMatchCap == 64, "the lanes see the given digits through a 64-
                                    _mm512_set1_epi64(0x1FF), 0xEC);  // (a & c) | b
 }
 constexpr int laneNextShift = 58;
-constexpr uint64_t laneReadBit = uint64_t{1} << 8;
+constexpr int laneReadShift = 8;
 
 // What every lane of a batch shares.
 struct Shared {
@@ -59,7 +59,6 @@ struct Shared {
   __m512i four;        // 4
   __m512i opposite;    // ring::oppositeBit
   __m512i nextState;   // a lane entry's bits of the next state
-  __m512i readBit;     // a lane entry's bit of the symbol read
   __m512i secondHalf;  // an index's bit for the table's second 16 entries
   __m512i thirdHalf;   // an index's bit for its third
 };
@@ -151,8 +150,11 @@ template <int tablePairs>
   // An output event: a match grows the budget; a mismatch within the given
   // digits ends the run, and so does the prognosis, as another end.
   const __mmask8 outputs = _mm512_testn_epi64_mask(g.x, s.nextState);
-  const __mmask8 readOne = _mm512_test_epi64_mask(g.x, s.readBit);
-  const __m512i matches = _mm512_mask_blend_epi64(readOne, s.zeroMatches, s.oneMatches);
+  // Every bit of a lane 1 where x reads 1, then the window of its digit:
+  // shifts and a select rather than a test and a blend, as a step's masks
+  // are what the processor has least room for.
+  const __m512i readOne = _mm512_srai_epi64(_mm512_slli_epi64(g.x, 63 - laneReadShift), 63);
+  const __m512i matches = _mm512_ternarylogic_epi64(readOne, s.oneMatches, s.zeroMatches, 0xCA);  // a ? b : c
   const __mmask8 match = _mm512_mask_test_epi64_mask(outputs, matches, g.window);
   const __mmask8 failed = _kandn_mask8(match, outputs);
   const __mmask8 mismatch = _mm512_mask_test_epi64_mask(failed, s.given, g.window);
@@ -384,7 +386,6 @@ template <int tablePairs>
   s.four = _mm512_set1_epi64(4);
   s.opposite = _mm512_set1_epi64(static_cast<long long>(ring::oppositeBit));
   s.nextState = _mm512_set1_epi64(static_cast<long long>(~uint64_t{0} << laneNextShift));
-  s.readBit = _mm512_set1_epi64(static_cast<long long>(laneReadBit));
   s.secondHalf = _mm512_set1_epi64(16);
   s.thirdHalf = _mm512_set1_epi64(32);
   return s;
@@ -523,7 +524,7 @@ template <int tablePairs>
   // to spare, so its constants are hidden from GCC, which would otherwise
   // make them again in every step.
   Shared t = s;
-  asm("" : "+v"(t.one), "+v"(t.four), "+v"(t.opposite), "+v"(t.nextState), "+v"(t.readBit), "+v"(t.secondHalf),
+  asm("" : "+v"(t.one), "+v"(t.four), "+v"(t.opposite), "+v"(t.nextState), "+v"(t.secondHalf),
       "+v"(t.thirdHalf));
   const uint32_t alone = steps;
   uint32_t left = capAt - steps;
