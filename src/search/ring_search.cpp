@@ -160,6 +160,15 @@ void batchFrom(FastFrame& f, FastFrame* below, uint32_t k, const PackedTable& ta
       noWayOut |= (hasWay ^ 1) << (a - k);
     }
   }
+  // The alternatives to the fresh state need no lane: with a budget left,
+  // the run reaches the span limit in its first step or meets one of the
+  // fresh state's entries, all undefined, in its second, and is made when
+  // its turn comes.
+  if (f.budget != 0 && f.freshFirst <= f.last) {
+    const uint32_t from = f.freshFirst > k ? f.freshFirst - k : 0;
+    const uint32_t to = a - 1 - k;  // the batch's last alternative
+    if (from <= to) taken &= ~(((uint64_t{2} << (to - from)) - 1) << from);
+  }
   f.budgetEnds = noWayOut;
   f.batchEnd = static_cast<uint8_t>(a);
   // Lane j is the alternative of the jth bit of `taken`.
@@ -186,9 +195,9 @@ void batchFrom(FastFrame& f, FastFrame* below, uint32_t k, const PackedTable& ta
   credit += static_cast<int32_t>(settledWorth * bitsSet(ends.budget | ends.mismatch) + ends.settledSteps / stepsWorth) -
             static_cast<int32_t>(ends.work);
   credit = credit < -creditLimit ? -creditLimit : credit > creditLimit ? creditLimit : credit;
-  if (noWayOut == 0) {
-    // Lane j is alternative k + j.
-    f.budgetEnds = ends.budget;
+  if ((taken & (taken + 1)) == 0) {
+    // Lane j is alternative k + j, and the lanes come first.
+    f.budgetEnds = noWayOut | ends.budget;
     f.mismatchEnds = ends.mismatch;
   } else {
     f.budgetEnds = noWayOut | deposited(ends.budget, taken);
