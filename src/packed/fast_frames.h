@@ -35,7 +35,8 @@ struct ResumePoint {
   static constexpr uint8_t none = 0xFF;
 };
 
-// One frame in 40 bytes, with the ResumePoint for its next alternative.
+// One frame, with where the runs of its next alternatives can start (the
+// ResumePoints) and what its latest batch found of them.
 struct FastFrame {
   uint64_t ring;       // the tape at the choice point, a word of ring_word.h
   uint16_t budget;     // stepBudget, lowered for the step that met the entry
@@ -137,7 +138,8 @@ class FastFrames {
   // needs no more steps). While the frame below lives, only its own entry's
   // next state changes among those: so the frame below keeps the ways out
   // of the last frame above it, and a frame pushed above it for the same
-  // entry, the same next state below and a budget as good takes them.
+  // entry, the same next state below and the same budget (or any, from the
+  // number of states on) takes them.
   static uint32_t waysOut(FastFrame& f, FastFrame* below, const PackedTable& table, uint32_t stateLimit) {
     if (f.waysOut == FastFrame::unknownWays) [[unlikely]] {
       const uint32_t states = stateLimit / 2 + 1;
