@@ -23,12 +23,11 @@ bool failsNearRing(uint64_t ring, PackedEntry x, uint32_t budget, const Expected
   uint32_t bit = x.read();
   const uint32_t lookAt = habit.lookFirst > 0 ? 0 : NearRingHabit::lookAfter;
   for (uint32_t steps = 0;; ++steps) {
-    // A run whose table can no longer output a digit the Row still needs
-    // fails, whatever it does (as on the long tape, search_run.cpp), and is
-    // not made further.
+    // A run that can no longer output a digit the Row still needs is not
+    // made further (as on the long tape, search_run.cpp).
     if (steps == lookAt) {
-      const uint32_t digits = table.outputDigitsFrom(x.nextState()) | (x.nextPair() == 0 ? 1u << x.read() : 0);
-      const bool hopeless = (expected.digitsNeededFrom(expected.positionOf(next)) & ~digits) != 0;
+      const bool hopeless = cannotMatch(table, expected, x.nextState(), x.nextPair() == 0 ? 1u << x.read() : 0,
+                                        expected.positionOf(next));
       habit.lookFirst += hopeless ? 2 : -1;
       habit.lookFirst = habit.lookFirst < -NearRingHabit::most ? -NearRingHabit::most
                         : habit.lookFirst > NearRingHabit::most ? NearRingHabit::most

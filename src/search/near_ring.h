@@ -17,6 +17,15 @@ namespace tmguess {
 // Steps a near-ring run makes at most before it is left to the long tape.
 inline constexpr uint32_t nearRingSteps = 512;
 
+// Whether a run off the ring in `state`, at producedCount `produced`, can no
+// longer output a digit the Row still needs: such a run fails, whatever it
+// does. `pending` holds the digit of an output the run is about to make
+// (bit d for digit d), or 0.
+inline bool cannotMatch(const PackedTable& table, const ExpectedDigits& expected, uint32_t state, uint32_t pending,
+                        uint32_t produced) {
+  return (expected.digitsNeededFrom(produced) & ~(table.outputDigitsFrom(state) | pending)) != 0;
+}
+
 // When a search looks at its near-ring runs as a whole, to find those that
 // can no longer output a digit the Row still needs. In some searches most
 // runs past the span limit are such, and are best found so before any step;

@@ -25,6 +25,7 @@
 
 #include "packed/ring_word.h"
 #include "engine/steps.h"
+#include "search/near_ring.h"
 
 namespace tmguess {
 
@@ -137,8 +138,8 @@ longTape: {
   // of the search, whose registers stay.
   onLongTape_ = false;
   const bool mayPass = !FastFrames::allAtLast(frames_.data(), frames_.depth());
-  const uint32_t digits = table_.outputDigitsFrom(longRun_.state) | (outputFirst_ ? 1u << longRun_.bit : 0);
-  const bool hopeless = mayPass && (expected_.digitsNeededFrom(longRun_.produced) & ~digits) != 0;
+  const bool hopeless = mayPass && cannotMatch(table_, expected_, longRun_.state, outputFirst_ ? 1u << longRun_.bit : 0,
+                                               longRun_.produced);
   if (hopeless) {
     outputFirst_ = false;
     tmguess::leaveLongTape(e_);
