@@ -33,27 +33,25 @@ static_assert(batchMatchCap == 64, "the lanes see the given digits through a 64-
 // An entry as the lanes hold it, in one 64-bit word:
 //   bits  0..5   turn, as in PackedEntry: a rotation uses only these bits
 //   bit   6      flip
-//   bit   7      the symbol written
-//   bit   8      the symbol read
 //   bits 58..63  the next state, stored doubled: the index of its pair of
 //                entries, and 0 for an output
 // So a step needs no shift to find its turn, and the index of the next
-// entry needs no mask.
+// entry needs no mask. The symbol an entry reads is bit 0 of its index.
 [[gnu::target("avx512f"), gnu::always_inline]] inline __m512i laneEntries(__m512i packed) {
   // The packed entry's offset, 8 times the next state, from bit 3 on.
   return _mm512_ternarylogic_epi64(_mm512_srli_epi64(packed, 32), _mm512_slli_epi64(packed, 64 - 6 - 3),
-                                   _mm512_set1_epi64(0x1FF), 0xEC);  // (a & c) | b
+                                   _mm512_set1_epi64(0x7F), 0xEC);  // (a & c) | b
 }
 constexpr int laneNextShift = 58;
-constexpr int laneReadShift = 8;
 
 // What every lane of a batch shares.
 struct Shared {
   __m512i t0, t1, t2, t3, t4;  // the table's entries, 8 to a register, as laneEntries makes them
   __m512i frameEntry;          // the frame's entry index
   __m512i given;               // ExpectedDigits::Window::given from the frame's producedCount, in every lane
-  __m512i zeroMatches;         // ExpectedDigits::Window::zeroMatches, in every lane
-  __m512i oneMatches;          // ExpectedDigits::Window::oneMatches, in every lane
+  // ExpectedDigits::Window::zeroMatches in the even lanes, oneMatches in
+  // the odd ones: lane n holds the window for a read of n & 1.
+  __m512i matchesByRead;
   // The steps' constants, made once.
   __m512i one;         // 1
   __m512i four;        // 4
@@ -75,7 +73,7 @@ struct Group {
   __m512i window;   // bit n set for n outputs matched since the frame: the window's bit for the next output; 0 at batchMatchCap, where none matches nor mismatches
   __m512i growth;   // what the next match adds to the budget
   __m512i moved;    // the head's moves since the frame; only its value mod 32 counts
-  __m512i index;    // the index of the entry x
+  __m512i index;    // the index of the entry x; bit 0 is the symbol x reads
 };
 
 // What a step of the lanes side by side says of their runs' ends: bit j for
@@ -150,11 +148,9 @@ template <int tablePairs>
   // An output event: a match grows the budget; a mismatch within the given
   // digits ends the run, and so does the prognosis, as another end.
   const __mmask8 outputs = _mm512_testn_epi64_mask(g.x, s.nextState);
-  // Every bit of a lane 1 where x reads 1, then the window of its digit:
-  // shifts and a select rather than a test and a blend, as a step's masks
-  // are what the processor has least room for.
-  const __m512i readOne = _mm512_srai_epi64(_mm512_slli_epi64(g.x, 63 - laneReadShift), 63);
-  const __m512i matches = _mm512_ternarylogic_epi64(readOne, s.oneMatches, s.zeroMatches, 0xCA);  // a ? b : c
+  // The window of the digit x reads, picked by bit 0 of x's index: one
+  // permutation, where a select by the read would take three operations.
+  const __m512i matches = _mm512_permutexvar_epi64(g.index, s.matchesByRead);
   const __mmask8 match = _mm512_mask_test_epi64_mask(outputs, matches, g.window);
   const __mmask8 failed = _kandn_mask8(match, outputs);
   const __mmask8 mismatch = _mm512_mask_test_epi64_mask(failed, s.given, g.window);
@@ -194,9 +190,7 @@ template <int tablePairs>
   const __m512i next = _mm512_slli_epi64(_mm512_srli_epi64(k, 2), 1);  // stored doubled
   const uint64_t read = i & 1;
   const __m512i flip = _mm512_xor_si512(write, _mm512_set1_epi64(static_cast<long long>(read)));
-  __m512i fields = _mm512_or_si512(turn, _mm512_slli_epi64(flip, 6));
-  fields = _mm512_or_si512(fields, _mm512_slli_epi64(write, 7));
-  fields = _mm512_or_si512(fields, _mm512_set1_epi64(static_cast<long long>(read << 8)));
+  const __m512i fields = _mm512_or_si512(turn, _mm512_slli_epi64(flip, 6));
   return _mm512_or_si512(fields, _mm512_slli_epi64(next, laneNextShift));
 }
 
@@ -285,7 +279,7 @@ template <int count>
   // A match at position p adds 4 * (p + 3) (ExpectedDigit::growth).
   g.growth = _mm512_set1_epi64(4 * (f.produced + 3));
   g.moved = _mm512_setzero_si512();
-  g.index = _mm512_setzero_si512();
+  g.index = _mm512_set1_epi64(f.entry);  // the frame's entry, which the first step carries out
   return g;
 }
 
@@ -380,8 +374,11 @@ template <int tablePairs>
   s.t4 = tablePairs > 2 ? laneEntries(_mm512_loadu_si512(entries + 32)) : s.t0;
   s.frameEntry = _mm512_set1_epi64(f.entry);
   s.given = _mm512_set1_epi64(static_cast<long long>(window.given));
-  s.zeroMatches = _mm512_set1_epi64(static_cast<long long>(window.zeroMatches));
-  s.oneMatches = _mm512_set1_epi64(static_cast<long long>(window.oneMatches));
+  s.matchesByRead = _mm512_set_epi64(
+      static_cast<long long>(window.oneMatches), static_cast<long long>(window.zeroMatches),
+      static_cast<long long>(window.oneMatches), static_cast<long long>(window.zeroMatches),
+      static_cast<long long>(window.oneMatches), static_cast<long long>(window.zeroMatches),
+      static_cast<long long>(window.oneMatches), static_cast<long long>(window.zeroMatches));
   s.one = _mm512_set1_epi64(1);
   s.four = _mm512_set1_epi64(4);
   s.opposite = _mm512_set1_epi64(static_cast<long long>(ring::oppositeBit));
