@@ -33,16 +33,23 @@ static_assert(batchMatchCap == 64, "the lanes see the given digits through a 64-
 // An entry as the lanes hold it, in one 64-bit word:
 //   bits  0..5   turn, as in PackedEntry: a rotation uses only these bits
 //   bit   6      flip
+//   bits 32..57  all set: the step's unit of the budget, -1 in the budget
+//                field of Group::movedBudget
 //   bits 58..63  the next state, stored doubled: the index of its pair of
 //                entries, and 0 for an output
-// So a step needs no shift to find its turn, and the index of the next
-// entry needs no mask. The symbol an entry reads is bit 0 of its index.
+// So a step needs no shift to find its turn, the index of the next entry
+// needs no mask, and one addition counts both the head's moves and the
+// step's unit. The symbol an entry reads is bit 0 of its index.
+constexpr int laneNextShift = 58;
+constexpr int budgetShift = 32;  // the budget field of Group::movedBudget, bits 32..57
+constexpr uint64_t stepUnit = ((uint64_t{1} << (laneNextShift - budgetShift)) - 1) << budgetShift;
+constexpr uint64_t budgetSpent = uint64_t{1} << (laneNextShift - 1);  // the budget field's sign
 [[gnu::target("avx512f"), gnu::always_inline]] inline __m512i laneEntries(__m512i packed) {
   // The packed entry's offset, 8 times the next state, from bit 3 on.
-  return _mm512_ternarylogic_epi64(_mm512_srli_epi64(packed, 32), _mm512_slli_epi64(packed, 64 - 6 - 3),
-                                   _mm512_set1_epi64(0x7F), 0xEC);  // (a & c) | b
+  const __m512i fields = _mm512_ternarylogic_epi64(_mm512_srli_epi64(packed, 32), _mm512_slli_epi64(packed, 64 - 6 - 3),
+                                                   _mm512_set1_epi64(0x7F), 0xEC);  // (a & c) | b
+  return _mm512_or_si512(fields, _mm512_set1_epi64(static_cast<long long>(stepUnit)));
 }
-constexpr int laneNextShift = 58;
 
 // What every lane of a batch shares.
 struct Shared {
@@ -54,7 +61,8 @@ struct Shared {
   __m512i matchesByRead;
   // The steps' constants, made once.
   __m512i one;         // 1
-  __m512i four;        // 4
+  __m512i growthStep;  // what each match adds to the next one's growth, 4, in the budget field
+  __m512i spent;       // budgetSpent
   __m512i opposite;    // ring::oppositeBit
   __m512i nextState;   // a lane entry's bits of the next state
   __m512i secondHalf;  // an index's bit for the table's second 16 entries
@@ -69,10 +77,13 @@ struct Group {
   __m512i own;      // the lane's alternative as an entry
   __m512i ring;     // the tape, a word of ring_word.h
   __m512i x;        // the entry the next step carries out
-  __m512i budget;   // stepBudget
+  // Bits 0..31: the head's moves since the frame, of which only the value
+  // mod 32 counts. Bits 32..57, the budget field: stepBudget, a 26-bit count
+  // that goes below 0 (budgetSpent) when the budget does not allow a step.
+  // Bits 58..63 hold nothing.
+  __m512i movedBudget;
   __m512i window;   // bit n set for n outputs matched since the frame: the window's bit for the next output; 0 at batchMatchCap, where none matches nor mismatches
-  __m512i growth;   // what the next match adds to the budget
-  __m512i moved;    // the head's moves since the frame; only its value mod 32 counts
+  __m512i growth;   // what the next match adds to the budget, in the budget field
   __m512i index;    // the index of the entry x; bit 0 is the symbol x reads
 };
 
@@ -137,7 +148,10 @@ template <int tablePairs>
   const __m512i one = s.one;
   // Carry out x (ring_word.h, packed_table.h). The head's next cell is bit
   // 0 of the ring turned before the write, which moves away from it.
-  g.moved = _mm512_add_epi64(g.moved, g.x);  // the bits above the turn add multiples of 64
+  // The move, and the step's unit of the budget: the bits of x from the
+  // turn to bit 31 add multiples of 64 to the moves, the bits above the
+  // budget field go above it.
+  g.movedBudget = _mm512_add_epi64(g.movedBudget, g.x);
   const __m512i turned = _mm512_rorv_epi64(g.ring, g.x);
   // The next entry's index: the next state's pair, plus the read.
   const __m512i index = _mm512_ternarylogic_epi64(_mm512_srli_epi64(g.x, laneNextShift), turned, one, 0xF8);  // a | (b & c)
@@ -156,13 +170,13 @@ template <int tablePairs>
   const __mmask8 mismatch = _mm512_mask_test_epi64_mask(failed, s.given, g.window);
   // No ceiling: a budget that a match would take past it is too big to run
   // out within batchStepCap steps either way.
-  g.budget = _mm512_mask_add_epi64(g.budget, match, g.budget, g.growth);
-  g.growth = _mm512_mask_add_epi64(g.growth, match, g.growth, s.four);
+  g.movedBudget = _mm512_mask_add_epi64(g.movedBudget, match, g.movedBudget, g.growth);
+  g.growth = _mm512_mask_add_epi64(g.growth, match, g.growth, s.growthStep);
   g.window = _mm512_mask_add_epi64(g.window, match, g.window, g.window);  // the next bit up
 
-  // The next step, if the budget allows it.
-  const __mmask8 empty = _mm512_testn_epi64_mask(g.budget, g.budget);
-  g.budget = _mm512_sub_epi64(g.budget, one);
+  // The next step, if the budget allows it: the budget before the step's
+  // unit was not 0.
+  const __mmask8 empty = _mm512_test_epi64_mask(g.movedBudget, s.spent);
 
   // The next entry: the frame's own is the lane's alternative.
   __m512i x = _mm512_permutex2var_epi64(s.t0, index, s.t1);
@@ -190,7 +204,8 @@ template <int tablePairs>
   const __m512i next = _mm512_slli_epi64(_mm512_srli_epi64(k, 2), 1);  // stored doubled
   const uint64_t read = i & 1;
   const __m512i flip = _mm512_xor_si512(write, _mm512_set1_epi64(static_cast<long long>(read)));
-  const __m512i fields = _mm512_or_si512(turn, _mm512_slli_epi64(flip, 6));
+  const __m512i fields = _mm512_ternarylogic_epi64(turn, _mm512_slli_epi64(flip, 6),
+                                                   _mm512_set1_epi64(static_cast<long long>(stepUnit)), 0xFE);  // a | b | c
   return _mm512_or_si512(fields, _mm512_slli_epi64(next, laneNextShift));
 }
 
@@ -198,18 +213,18 @@ template <int tablePairs>
 // step, after `steps` steps; `lane` is its lane in the batch.
 [[gnu::target("avx512f,avx512dq")]] void cutOff(BatchEnds& ends, const Group& g, uint32_t alone, uint32_t lane,
                                                 uint32_t steps) {
-  uint64_t ring[groupLanes], moved[groupLanes], index[groupLanes], budget[groupLanes], window[groupLanes];
+  uint64_t ring[groupLanes], movedBudget[groupLanes], index[groupLanes], window[groupLanes];
   _mm512_storeu_si512(ring, g.ring);
-  _mm512_storeu_si512(moved, g.moved);
+  _mm512_storeu_si512(movedBudget, g.movedBudget);
   _mm512_storeu_si512(index, g.index);
-  _mm512_storeu_si512(budget, g.budget);
   _mm512_storeu_si512(window, g.window);
   const uint32_t j = static_cast<uint32_t>(__builtin_ctz(alone));
   ends.cutLane = lane;
   ends.cut = BatchEnds::Cut{ring[j],
-                            static_cast<uint32_t>(moved[j] & 31),
+                            static_cast<uint32_t>(movedBudget[j] & 31),
                             static_cast<uint32_t>(index[j] & ~uint64_t{1}),
-                            static_cast<uint32_t>(budget[j] + 1),  // before the step's unit
+                            // before the step's unit
+                            static_cast<uint32_t>(((movedBudget[j] & stepUnit) >> budgetShift) + 1),
                             window[j] == 0 ? batchMatchCap : static_cast<uint32_t>(__builtin_ctzll(window[j])),
                             steps};
 }
@@ -258,10 +273,9 @@ template <int count>
   g.own = gathered<count>(a.own, b.own, c.own, from, live, fromC);
   g.ring = gathered<count>(a.ring, b.ring, c.ring, from, live, fromC);
   g.x = gathered<count>(a.x, b.x, c.x, from, live, fromC);
-  g.budget = gathered<count>(a.budget, b.budget, c.budget, from, live, fromC);
+  g.movedBudget = gathered<count>(a.movedBudget, b.movedBudget, c.movedBudget, from, live, fromC);
   g.window = gathered<count>(a.window, b.window, c.window, from, live, fromC);
   g.growth = gathered<count>(a.growth, b.growth, c.growth, from, live, fromC);
-  g.moved = gathered<count>(a.moved, b.moved, c.moved, from, live, fromC);
   g.index = gathered<count>(a.index, b.index, c.index, from, live, fromC);
   return g;
 }
@@ -274,11 +288,10 @@ template <int count>
   g.own = entriesOf(alternatives + first, f.entry);
   g.ring = _mm512_set1_epi64(static_cast<long long>(f.ring));
   g.x = g.own;
-  g.budget = _mm512_set1_epi64(f.budget);
+  g.movedBudget = _mm512_set1_epi64(static_cast<long long>(uint64_t{f.budget} << budgetShift));
   g.window = _mm512_set1_epi64(1);
   // A match at position p adds 4 * (p + 3) (ExpectedDigit::growth).
-  g.growth = _mm512_set1_epi64(4 * (f.produced + 3));
-  g.moved = _mm512_setzero_si512();
+  g.growth = _mm512_set1_epi64(static_cast<long long>(uint64_t{4} * (f.produced + 3) << budgetShift));
   g.index = _mm512_set1_epi64(f.entry);  // the frame's entry, which the first step carries out
   return g;
 }
@@ -380,7 +393,8 @@ template <int tablePairs>
       static_cast<long long>(window.oneMatches), static_cast<long long>(window.zeroMatches),
       static_cast<long long>(window.oneMatches), static_cast<long long>(window.zeroMatches));
   s.one = _mm512_set1_epi64(1);
-  s.four = _mm512_set1_epi64(4);
+  s.growthStep = _mm512_set1_epi64(static_cast<long long>(uint64_t{4} << budgetShift));
+  s.spent = _mm512_set1_epi64(static_cast<long long>(budgetSpent));
   s.opposite = _mm512_set1_epi64(static_cast<long long>(ring::oppositeBit));
   s.nextState = _mm512_set1_epi64(static_cast<long long>(~uint64_t{0} << laneNextShift));
   s.secondHalf = _mm512_set1_epi64(16);
@@ -521,7 +535,7 @@ template <int tablePairs>
   // to spare, so its constants are hidden from GCC, which would otherwise
   // make them again in every step.
   Shared t = s;
-  asm("" : "+v"(t.one), "+v"(t.four), "+v"(t.opposite), "+v"(t.nextState), "+v"(t.secondHalf),
+  asm("" : "+v"(t.one), "+v"(t.growthStep), "+v"(t.spent), "+v"(t.opposite), "+v"(t.nextState), "+v"(t.secondHalf),
       "+v"(t.thirdHalf));
   const uint32_t alone = steps;
   uint32_t left = capAt - steps;
