@@ -44,6 +44,11 @@ constexpr int laneNextShift = 58;
 constexpr int budgetShift = 32;  // the budget field of Group::movedBudget, bits 32..57
 constexpr uint64_t stepUnit = ((uint64_t{1} << (laneNextShift - budgetShift)) - 1) << budgetShift;
 constexpr uint64_t budgetSpent = uint64_t{1} << (laneNextShift - 1);  // the budget field's sign
+// A frame's budget (16 bits) and the growth of batchMatchCap matches at the
+// Row's last positions stay clear of the sign; so do the steps a lane makes
+// below 0 after its run has ended.
+static_assert(0xFFFF + batchMatchCap * 4 * (rowLength + batchMatchCap + 3) < (budgetSpent >> budgetShift) / 2,
+              "the budget field holds every budget a lane can reach");
 [[gnu::target("avx512f"), gnu::always_inline]] inline __m512i laneEntries(__m512i packed) {
   // The packed entry's offset, 8 times the next state, from bit 3 on.
   const __m512i fields = _mm512_ternarylogic_epi64(_mm512_srli_epi64(packed, 32), _mm512_slli_epi64(packed, 64 - 6 - 3),
