@@ -3,6 +3,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/key_codes.h"
 #include "console/line_editor.h"
@@ -65,6 +66,48 @@ TEST(KeyCodeOfCursesKey, Table) {
       {KEY_F(12), 0x8600},   {KEY_F(13), 0},       {KEY_RESIZE, 0},     {KEY_MOUSE, 0},      {0xE4, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(keyCodeOfCursesKey(c.input), c.expected) << "curses key " << c.input;
+}
+
+// What follows an ESC, fed value by value: where the sequence ends and how.
+TEST(EscapeSequence, EndsAtItsFinalByteOrAfterAltsKey) {
+  using Step = EscapeSequence::Step;
+  constexpr int none = EscapeSequence::none;
+  struct Case {
+    std::vector<int> after;  // the values after the ESC
+    Step last;               // the step of the last one; every one before it is `more`
+  };
+  const Case cases[] = {
+      {{none}, Step::lone},                         // Esc by itself
+      {{'[', '1', '~'}, Step::whole},               // Home as tmux sends it
+      {{'[', '2', '0', '0', '~'}, Step::whole},     // bracketed paste's start
+      {{'[', '1', ';', '5', 'D'}, Step::whole},     // Ctrl-Left
+      {{'[', 'H'}, Step::whole},                    // Home in xterm's normal cursor mode
+      {{'[', '?', '6', '4', ';', '1', 'c'}, Step::whole},  // a terminal's answer to a query
+      {{'[', '2', ' ', 'q'}, Step::whole},          // an intermediate byte before the final one
+      {{'O', 'H'}, Step::whole},                    // Home in application mode
+      {{'O', '2', 'P'}, Step::whole},               // Shift-F1 of older terminals
+      {{'x'}, Step::whole},                         // Alt-x
+      {{'['}, Step::more},                          // Alt-[ reads on: a sequence may follow
+      {{KEY_UP}, Step::whole},                      // Alt with a key curses decoded
+      {{0x1B, '[', '1', '~'}, Step::whole},         // Alt-Home under tmux
+      {{0x1B, 'O', 'A'}, Step::whole},              // Alt-Up
+      {{0x1B, KEY_UP}, Step::whole},
+      {{0x1B, none}, Step::whole},                  // Alt-Esc
+      {{'[', '1', none}, Step::cutShort},           // the rest never came
+      {{'[', '1', 0x1B}, Step::cutShort},           // a new sequence begins
+      {{'[', 'A' - 0x40}, Step::cutShort},          // a control key
+      {{'O', 0x7F}, Step::cutShort},
+      {{'[', '1', KEY_UP}, Step::cutShort},
+  };
+  for (const Case& c : cases) {
+    EscapeSequence sequence;
+    std::string shown;
+    for (size_t k = 0; k < c.after.size(); ++k) {
+      shown += std::to_string(c.after[k]) + " ";
+      const Step step = sequence.take(c.after[k]);
+      EXPECT_EQ(step, k + 1 < c.after.size() ? Step::more : c.last) << "after ESC " << shown;
+    }
+  }
 }
 
 TEST(CursesColourOf, ConsoleBitsBecomeCursesColours) {

@@ -50,6 +50,24 @@ uint16_t keyCodeOfCursesKey(int key) {
   }
 }
 
+EscapeSequence::Step EscapeSequence::take(int value) {
+  if (part_ != Part::body) {
+    if (value == none) return part_ == Part::afterEsc ? Step::lone : Step::whole;  // Esc, or Alt-Esc
+    if (value == '[' || value == 'O') {
+      part_ = Part::body;
+      return Step::more;
+    }
+    if (value == 0x1B && part_ == Part::afterEsc) {
+      part_ = Part::afterAltEsc;
+      return Step::more;
+    }
+    return Step::whole;  // Alt with a key, also with one curses has decoded
+  }
+  if (value >= 0x20 && value <= 0x3F) return Step::more;
+  if (value >= 0x40 && value <= 0x7E) return Step::whole;
+  return Step::cutShort;
+}
+
 int cursesColourOf(int consoleColour) {
   static constexpr int base[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
