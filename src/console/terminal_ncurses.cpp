@@ -46,6 +46,9 @@ namespace {
 constexpr int minimumColumns = 80;
 constexpr int minimumLines = 24;
 constexpr int interruptedStatus = 128 + SIGINT;
+// Milliseconds to wait for the next byte of a key's escape sequence; an Esc
+// with nothing after it for that long is the Esc key.
+constexpr int escapeDelay = 25;
 
 // What a signal handler needs to give the terminal back: the terminal modes
 // found at start and the control strings that undo ncurses' settings, all
@@ -290,6 +293,7 @@ class NcursesConsole final : public Console {
   void show();
   void repaintAll();
   int nextKey(bool wait);
+  bool escapeAlone();
   void resizeToTerminal();
 
   ScreenBuffer screen_;
@@ -297,6 +301,10 @@ class NcursesConsole final : public Console {
   int pendingKey_ = 0;            // a key press keyWaiting() has seen, 0 for none
   bool tooSmall_ = false;
   bool cursorShown_ = false;
+  // Whether ESC begins a key curses knows, so that it has waited escapeDelay
+  // for the next byte before it returns an ESC as a key by itself (known
+  // once the keypad is on, as it is before the console is made).
+  bool cursesWaitsAfterEscape_ = key_defined("\033") < 0;
   ColourMode colourMode_ = ColourMode::none;
 };
 
@@ -442,6 +450,7 @@ int NcursesConsole::nextKey(bool wait) {
       repaintAll();
       continue;
     }
+    if (key == 0x1B && !escapeAlone()) continue;
     uint16_t code = keyCodeOfCursesKey(key);
     if (code == 0) continue;
     if (tooSmall_) {
@@ -449,6 +458,30 @@ int NcursesConsole::nextKey(bool wait) {
       continue;
     }
     return code;
+  }
+}
+
+// Reads on after an ESC that curses returned as a key by itself: a sequence
+// it did not know follows (its bytes wait in curses' queue or are on their
+// way), and is taken and dropped whole, or nothing follows and the ESC is
+// the Esc key. A value that cuts a sequence short goes back to be read as a
+// key of its own. True for the Esc key.
+bool NcursesConsole::escapeAlone() {
+  EscapeSequence sequence;
+  int wait = cursesWaitsAfterEscape_ ? 0 : escapeDelay;
+  for (;;) {
+    wtimeout(stdscr, wait);
+    const int value = wgetch(stdscr);
+    if (value == KEY_RESIZE) {
+      repaintAll();
+      continue;
+    }
+    wait = escapeDelay;
+    const EscapeSequence::Step step = sequence.take(value == ERR ? EscapeSequence::none : value);
+    if (step == EscapeSequence::Step::more) continue;
+    wtimeout(stdscr, 0);
+    if (step == EscapeSequence::Step::cutShort && value != ERR) ungetch(value);
+    return step == EscapeSequence::Step::lone;
   }
 }
 
@@ -553,8 +586,8 @@ std::unique_ptr<Console> openTerminal(std::string& error) {
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
-  set_escdelay(25);  // a lone Esc arrives as a key after 25 ms
-  typeahead(-1);     // draw every change at once, even with keys waiting
+  set_escdelay(escapeDelay);  // a lone Esc arrives as a key after escapeDelay
+  typeahead(-1);              // draw every change at once, even with keys waiting
 
   if (!openResizePipe()) {
     error = std::string("cannot make a pipe: ") + std::strerror(errno);

@@ -161,6 +161,51 @@ TEST_F(ConsoleDemo, KeysArriveAsTheirKeyCodes) {
   }
 }
 
+// Escape sequences the console does not report as keys: ones this terminal
+// type's description does not name (Home and End under tmux, xterm's other
+// Home, bracketed paste, Shift-F1 of older terminals, one with an
+// intermediate byte), Ctrl-Left, which it names, and Alt with a key.
+const char* const unknownSequences[] = {
+    "\x1b[1~", "\x1b[4~", "\x1b[H", "\x1b[200~", "\x1b[1;5D", "\x1bO2P", "\x1b[ q", "\x1bx", "\x1b" "1",
+    "\x1b[1\x1b[4~",  // one cut short by the next
+};
+
+// The escaped string, for messages.
+std::string shown(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) text += c == '\x1b' ? std::string("ESC") : std::string(1, c);
+  return text;
+}
+
+TEST_F(ConsoleDemo, UnknownKeySequencesAreDroppedWhole) {
+  start();
+  PtyTerminal& t = terminal();
+  int n = 0;
+  // Each sequence, with a key typed right after it: only the key arrives.
+  for (const char* sequence : unknownSequences) {
+    EXPECT_TRUE(keyGives(std::string(sequence) + "y", ++n, 0x1579)) << shown(sequence);
+  }
+  // A sequence whose last byte comes a moment after the rest.
+  t.send("\x1b[200");
+  t.pump(5ms);
+  EXPECT_TRUE(keyGives("~y", ++n, 0x1579));
+  // Esc by itself is a key at once, also when a key follows it after a pause.
+  t.send("\x1b");
+  ASSERT_TRUE(reportOf(++n, 0x011B));
+  EXPECT_TRUE(keyGives("y", ++n, 0x1579));
+
+  // At the file-name prompt none of them edits or leaves the entry.
+  std::string typing = "ab";
+  for (const char* sequence : unknownSequences) typing += sequence + std::string("c");
+  EXPECT_EQ(fileNameTyped(typing + "\r", n), "ab" + std::string(std::size(unknownSequences), 'c'));
+  t.send("f");
+  ASSERT_TRUE(reportOf(++n, 0x2166));
+  t.send("ab\x1b[1~");
+  ASSERT_TRUE(t.waitFor([&] { return t.unreadInput() == 0 && t.lineText(22).starts_with("name: ab"); }));
+  t.send("\x1b");
+  EXPECT_TRUE(t.waitFor([&] { return t.lineText(23) == "cancelled"; })) << t.lineText(23);
+}
+
 TEST_F(ConsoleDemo, PollSeesAWaitingKeyAndLeavesIt) {
   start();
   PtyTerminal& t = terminal();

@@ -150,6 +150,68 @@ TEST(Game, FilePromptsLeaveRefuseAndTakeTheFirstWord) {
   std::filesystem::remove_all(dir);
 }
 
+// Key sequences the terminal type's description does not name (Home and
+// End as tmux sends them, xterm's other Home, bracketed paste), keys it
+// names that the game does not use (Home, F5, Ctrl-Left), and Alt with a
+// key: in the game and at the file-name prompt each is dropped whole, and
+// the key typed after it acts. Esc by itself still acts at once.
+TEST(Game, KeySequencesTheGameDoesNotUseChangeNothing) {
+  const char* const sequences[] = {
+      "\x1b[1~", "\x1b[4~", "\x1b[H", "\x1bOH", "\x1b[15~", "\x1b[1;5D", "\x1b[200~", "\x1bx", "\x1b" "1",
+  };
+  PtyTerminal t(game);
+  ASSERT_TRUE(t.waitForText("HOW DIFFICULT"));
+  t.send("1\r");
+  ASSERT_TRUE(t.waitFor([&] { return t.character(0, 4) == '0'; }));
+  t.send("y");
+  ASSERT_TRUE(t.waitFor([&] { return t.colours(0, 4) == CellColours{11, 0}; }));
+
+  // In the game: the screen stays, then 0 fixes the next digit.
+  std::string given = "0";
+  for (const char* sequence : sequences) {
+    SCOPED_TRACE(std::string(sequence).substr(1));
+    const std::string before = t.screenText().substr(81);  // all but the clock's line
+    t.send(sequence);
+    ASSERT_TRUE(t.waitFor([&] { return t.unreadInput() == 0; }));
+    t.pump(100ms);
+    EXPECT_EQ(t.screenText().substr(81), before);
+    t.send("0");
+    given += '0';
+    ASSERT_TRUE(t.waitFor([&] {
+      return t.lineText(4).starts_with(given) && t.colours(static_cast<int>(given.size()) - 1, 4).back == 0;
+    })) << t.screenText();
+  }
+
+  // At the prompt: neither the typed name nor the game is touched, the
+  // letter after each sequence is typed, and Esc alone leaves.
+  const std::string screenBefore = t.screenText().substr(81);
+  const std::string prompt = "Give me the name for writing: ";
+  t.send("w");
+  ASSERT_TRUE(t.waitFor([&] { return t.lineText(0).starts_with(prompt); }));
+  std::string name = "ab";
+  t.send(name);
+  for (const char* sequence : sequences) {
+    SCOPED_TRACE(std::string(sequence).substr(1));
+    t.send(sequence);
+    ASSERT_TRUE(t.waitFor([&] { return t.unreadInput() == 0; }));
+    t.pump(100ms);
+    EXPECT_EQ(t.lineText(0).substr(0, prompt.size() + name.size() + 1), prompt + name + " ");
+    t.send("c");
+    name += 'c';
+    ASSERT_TRUE(t.waitFor([&] { return t.lineText(0).starts_with(prompt + name + " "); })) << t.lineText(0);
+  }
+  t.send("\x1b");
+  ASSERT_TRUE(t.waitFor([&] { return t.lineText(0).substr(0, 66) == std::string(66, ' '); })) << t.lineText(0);
+  EXPECT_EQ(t.screenText().substr(81), screenBefore);
+
+  // Esc by itself in the game goes back to the instructions.
+  t.send("\x1b");
+  EXPECT_TRUE(t.waitForText("HOW DIFFICULT"));
+  EXPECT_TRUE(t.running());
+  t.sendSignal(SIGTERM);
+  ASSERT_TRUE(t.waitExit());
+}
+
 // The clock's 14 characters at the top right.
 std::string clockOnScreen(const PtyTerminal& t) {
   std::string text;
