@@ -166,7 +166,8 @@ TEST_F(ConsoleDemo, KeysArriveAsTheirKeyCodes) {
 // Home, bracketed paste, Shift-F1 of older terminals, one with an
 // intermediate byte), Ctrl-Left, which it names, and Alt with a key.
 const char* const unknownSequences[] = {
-    "\x1b[1~", "\x1b[4~", "\x1b[H", "\x1b[200~", "\x1b[1;5D", "\x1bO2P", "\x1b[ q", "\x1bx", "\x1b" "1",
+    "\x1b[1~", "\x1b[4~", "\x1b[H", "\x1b[200~", "\x1b[1;5D", "\x1bO2P", "\x1b[ q",
+    "\x1bx", "\x1b\x31",  // Alt-x, Alt-1
     "\x1b[1\x1b[4~",  // one cut short by the next
 };
 

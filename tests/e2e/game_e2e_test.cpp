@@ -157,7 +157,8 @@ TEST(Game, FilePromptsLeaveRefuseAndTakeTheFirstWord) {
 // the key typed after it acts. Esc by itself still acts at once.
 TEST(Game, KeySequencesTheGameDoesNotUseChangeNothing) {
   const char* const sequences[] = {
-      "\x1b[1~", "\x1b[4~", "\x1b[H", "\x1bOH", "\x1b[15~", "\x1b[1;5D", "\x1b[200~", "\x1bx", "\x1b" "1",
+      "\x1b[1~", "\x1b[4~", "\x1b[H", "\x1bOH", "\x1b[15~", "\x1b[1;5D", "\x1b[200~",
+      "\x1bx", "\x1b\x31",  // Alt-x, Alt-1
   };
   PtyTerminal t(game);
   ASSERT_TRUE(t.waitForText("HOW DIFFICULT"));
