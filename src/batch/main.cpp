@@ -1,4 +1,5 @@
 // tmguess-batch: the headless driver of the engine and the game.
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -105,7 +106,13 @@ int main(int argc, char** argv) {
   }
   if (mode == "keys") {
     if (modeHelp) std::cout << keysUsage << threadsUsage;
-    return modeHelp ? tmguess::exitOk : tmguess::runKeys(words, std::cin, std::cout, std::cerr);
+    if (modeHelp) return tmguess::exitOk;
+#ifdef SIGXFSZ
+    // A w beyond the file size limit then fails and is refused, and the run
+    // goes on, instead of the signal ending it with its events unprinted.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    return tmguess::runKeys(words, std::cin, std::cout, std::cerr);
   }
   std::cerr << "tmguess-batch: unknown mode '" << mode << "'; see tmguess-batch --help\n";
   return tmguess::exitUsage;
