@@ -187,5 +187,46 @@ TEST(OutputFormat, OptionsEachModeRefuses) {
   }
 }
 
+// A value a message names is quoted, cut after 40 bytes, and shows each byte
+// outside printable ASCII as \xNN, whether it came as an option, an operand
+// or a key of the script.
+TEST(OutputFormat, EchoedValuesAreCutAndEscaped) {
+  const std::string forty(40, 'j');
+  struct Case {
+    const char* mode;               // "predict" or "keys"
+    std::vector<std::string> args;  // the words after the mode
+    std::string script;             // keys' standard input
+    std::string error;              // the whole error line
+  };
+  const Case cases[] = {
+      {"predict", {"--format", forty, "1", "01"}, "",
+       "tmguess-batch predict: --format must be text, json or dot, not '" + forty + "'\n"},
+      {"predict", {"--format", forty + "k", "1", "01"}, "",
+       "tmguess-batch predict: --format must be text, json or dot, not '" + forty + "...'\n"},
+      {"predict", {"--threads", std::string(5000, '9')}, "",
+       "tmguess-batch predict: --threads must be a whole number from 1 to 256, not '" + std::string(40, '9') +
+           "...'\n"},
+      {"predict", {"--threads=\x1b[2J"}, "",
+       "tmguess-batch predict: --threads must be a whole number from 1 to 256, not '\\x1b[2J'\n"},
+      {"predict", {std::string("--f\0rmat", 8)}, "",
+       "tmguess-batch predict: unknown option '--f\\x00rmat' (use --format text|json|dot, --threads N)\n"},
+      {"predict", {"1\t", "01"}, "", "tmguess-batch predict: LEVEL must be a whole number from 1 to 17, not '1\\x09'\n"},
+      {"predict", {"1", "01", "\xc3\xa9"}, "",
+       "tmguess-batch predict: COUNT must be a whole number from 1 to 558 (ROW and COUNT together at most 560 digits), "
+       "not '\\xc3\\xa9'\n"},
+      {"keys", {"\x7f" + forty}, "", "tmguess-batch keys: unexpected '\\x7f" + forty.substr(1) +
+                                          "...'; the keys come from the standard input\n"},
+      {"keys", {}, "1 Enter \x01\xff", "tmguess-batch keys: unknown key '\\x01\\xff' in the script\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    std::istringstream script(c.script);
+    const std::string mode = c.mode;
+    const int status = mode == "predict" ? runPredict(c.args, out, err) : runKeys(c.args, script, out, err);
+    EXPECT_EQ(status, exitUsage) << c.error;
+    EXPECT_EQ(err.str(), c.error);
+  }
+}
+
 }  // namespace
 }  // namespace tmguess

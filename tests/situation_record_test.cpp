@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "situation/situation_file.h"
@@ -299,7 +300,7 @@ TEST(SituationRecord, ValuesTheChecksLeaveAlone) {
 
 class SituationFile : public ScratchFolder {};
 
-TEST_F(SituationFile, WriteCreatesTheRecordAndOverwritesInPlace) {
+TEST_F(SituationFile, WriteCreatesTheRecordAndReplacesAnExistingFile) {
   Game g;
   playGame(g, 2, "0110", "SS");
   const SituationRecord first = recordOf(g);
@@ -321,24 +322,52 @@ TEST_F(SituationFile, WriteCreatesTheRecordAndOverwritesInPlace) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 #endif
 
-  // A longer file keeps its bytes beyond the record; a second write lands on
-  // the same file at offset 0.
+  // A longer file keeps its bytes beyond the record and its permissions; a
+  // second write replaces the first record.
   const std::string longer = path("longer");
   const std::string tail(962, '\xAB');
   putFile(longer, std::string(situationRecordBytes, 'x') + tail);
-  ASSERT_EQ(stat(longer.c_str(), &st), 0);
-  const ino_t inode = st.st_ino;
+#ifndef _WIN32
+  ASSERT_EQ(chmod(longer.c_str(), 0640), 0);
+#endif
   ASSERT_TRUE(writeRecordFile(longer.c_str(), first));
   EXPECT_EQ(fileBytes(longer), bytesOf(first) + tail);
   ASSERT_TRUE(writeRecordFile(longer.c_str(), second));
   EXPECT_EQ(fileBytes(longer), bytesOf(second) + tail);
+#ifndef _WIN32
   ASSERT_EQ(stat(longer.c_str(), &st), 0);
-  EXPECT_EQ(st.st_ino, inode);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+#endif
 
   // Reading takes the first 2038 bytes, whatever follows.
   SituationRecord back;
   ASSERT_TRUE(readRecordFile(longer.c_str(), back));
   EXPECT_EQ(bytesOf(back), bytesOf(second));
+
+#ifndef _WIN32
+  // A symbolic link, also one to a link, is written through: the links stay,
+  // the file at the end gets the record. A link to a name that does not
+  // exist yet creates the file there.
+  ASSERT_EQ(symlink("longer", path("link").c_str()), 0);
+  ASSERT_EQ(symlink(path("link").c_str(), path("link2").c_str()), 0);
+  ASSERT_TRUE(writeRecordFile(path("link2").c_str(), first));
+  EXPECT_EQ(fileBytes(longer), bytesOf(first) + tail);
+  EXPECT_TRUE(std::filesystem::is_symlink(path("link")));
+  EXPECT_TRUE(std::filesystem::is_symlink(path("link2")));
+  ASSERT_EQ(symlink("later", path("dangling").c_str()), 0);
+  ASSERT_TRUE(writeRecordFile(path("dangling").c_str(), second));
+  EXPECT_TRUE(std::filesystem::is_symlink(path("dangling")));
+  EXPECT_EQ(fileBytes(path("later")), bytesOf(second));
+#endif
+
+  // Nothing is left beside the files written.
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+#ifdef _WIN32
+  EXPECT_EQ(names, (std::set<std::string>{"fresh", "longer"}));
+#else
+  EXPECT_EQ(names, (std::set<std::string>{"fresh", "longer", "link", "link2", "dangling", "later"}));
+#endif
 }
 
 TEST_F(SituationFile, FailedOpensWritesAndReadsAreReported) {
@@ -409,33 +438,54 @@ TEST_F(SituationFile, WriteToAReadOnlyFileFails) {
   EXPECT_EQ(fileBytes(locked), "keep");
 }
 
-// A file size limit below the record makes the write stop part way: a file
-// the write created is taken away again, an existing one stays where it was.
-TEST_F(SituationFile, AFailedWriteRemovesOnlyTheFileItCreated) {
-  const std::string existing = path("existing");
-  putFile(existing, "keep");
-  const std::string fresh = path("fresh");
+// A file size limit makes the write stop part way: in the record (a short
+// write, then EFBIG) or in the bytes after it. The name then holds what it
+// held before, byte for byte, and nothing the write made is left behind.
+TEST_F(SituationFile, AFailedWriteLeavesEveryFileAsItWas) {
   Game g;
   playGame(g, 1, "");
   const SituationRecord r = recordOf(g);
+  std::string old(3000, '\0');
+  for (size_t k = 0; k < old.size(); ++k) old[k] = static_cast<char>(k * 7 + 1);
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead
-    const rlimit limit{100, 100};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
-    const bool freshWritten = writeRecordFile(fresh.c_str(), r);
-    const bool existingWritten = writeRecordFile(existing.c_str(), r);
-    _exit(freshWritten || existingWritten ? 1 : 0);
+  struct Case {
+    const char* what;
+    rlim_t limit;  // RLIMIT_FSIZE of the writing process, bytes
+  };
+  const Case cases[] = {
+      {"stops in the record", 1024},
+      {"stops in the bytes past the record", 2500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string existing = path("existing");
+    putFile(existing, old);
+    ASSERT_EQ(symlink("existing", path("link").c_str()), 0);
+    const std::string fresh = path("fresh");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead
+      const rlimit limit{c.limit, c.limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+      const bool freshWritten = c.limit < situationRecordBytes && writeRecordFile(fresh.c_str(), r);
+      const bool existingWritten = writeRecordFile(existing.c_str(), r);
+      const bool linkWritten = writeRecordFile(path("link").c_str(), r);
+      _exit(freshWritten || existingWritten || linkWritten ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    ASSERT_NE(WEXITSTATUS(status), 2) << "setrlimit failed";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a write succeeded";
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    EXPECT_TRUE(fileBytes(existing) == old) << "the old file changed";
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link")));
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"existing", "link"}));
+    std::filesystem::remove(path("link"));
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_NE(WEXITSTATUS(status), 2) << "setrlimit failed";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "a write succeeded";
-  EXPECT_FALSE(std::filesystem::exists(fresh));
-  EXPECT_TRUE(std::filesystem::is_regular_file(existing));
 }
 #endif
 

@@ -8,6 +8,7 @@
 #include "search/search_crew.h"
 #include "console/memory_console.h"
 #include "frontend/play.h"
+#include "frontend/quoted_value.h"
 
 namespace tmguess {
 
@@ -15,7 +16,8 @@ int runKeys(const std::vector<std::string>& args, std::istream& script, std::ost
   ModeOptions given;
   if (!parseModeOptions(args, {"keys", {}, {"--screen", "--fixed-clock"}}, given, err)) return exitUsage;
   if (!given.operands.empty()) {
-    err << "tmguess-batch keys: unexpected '" << given.operands[0] << "'; the keys come from the standard input\n";
+    err << "tmguess-batch keys: unexpected " << quotedValue(given.operands[0])
+        << "; the keys come from the standard input\n";
     return exitUsage;
   }
   const bool printScreen = given.has("--screen");
@@ -35,7 +37,7 @@ int runKeys(const std::vector<std::string>& args, std::istream& script, std::ost
     status = exitOk;
   } catch (const UnknownToken& bad) {
     out.flush();
-    err << "tmguess-batch keys: unknown key '" << bad.token << "' in the script\n";
+    err << "tmguess-batch keys: unknown key " << quotedValue(bad.token) << " in the script\n";
     return exitUsage;
   }
   if (printScreen) console.printScreen(out);

@@ -1,4 +1,5 @@
 // tmguess-batch: the headless driver of the engine and the game.
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "batch/keys.h"
 #include "batch/predict.h"
 #include "batch/score.h"
+#include "frontend/quoted_value.h"
 #include "simd/simd_path.h"
 
 namespace {
@@ -71,6 +73,18 @@ const char usage[] =
     "--format json prints one JSON object (predict and score); --format dot the\n"
     "machine as a Graphviz digraph (predict).\n";
 
+// True for --help and its short form -h.
+bool asksForHelp(const std::string& word) { return word == "--help" || word == "-h"; }
+
+// True when `option` (--help, -h or --version) is the last word; otherwise
+// says on err that nothing may follow it.
+bool standsAlone(const std::vector<std::string>& words, size_t at, const std::string& who) {
+  if (at + 1 == words.size()) return true;
+  std::cerr << who << ": " << words[at] << " takes no further argument, but " << tmguess::quotedValue(words[at + 1])
+            << " follows it\n";
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,17 +98,22 @@ int main(int argc, char** argv) {
     std::cerr << "tmguess-batch: a mode is missing (predict, score or keys); see tmguess-batch --help\n";
     return tmguess::exitUsage;
   }
-  if (args[0] == "--help" || args[0] == "-h") {
-    std::cout << usage;
-    return tmguess::exitOk;
-  }
-  if (args[0] == "--version") {
-    std::cout << "tmguess-batch " << TMGUESS_VERSION << '\n';
+  if (asksForHelp(args[0]) || args[0] == "--version") {
+    if (!standsAlone(args, 0, "tmguess-batch")) return tmguess::exitUsage;
+    if (args[0] == "--version") {
+      std::cout << "tmguess-batch " << TMGUESS_VERSION << '\n';
+    } else {
+      std::cout << usage;
+    }
     return tmguess::exitOk;
   }
   const std::string& mode = args[0];
   const std::vector<std::string> words(args.begin() + 1, args.end());
-  const bool modeHelp = !words.empty() && (words[0] == "--help" || words[0] == "-h");
+  const bool modeHelp = !words.empty() && asksForHelp(words[0]);
+  if (modeHelp && (mode == "predict" || mode == "score" || mode == "keys") &&
+      !standsAlone(words, 0, "tmguess-batch " + mode)) {
+    return tmguess::exitUsage;
+  }
   if (mode == "predict") {
     if (modeHelp) std::cout << predictUsage << threadsUsage;
     return modeHelp ? tmguess::exitOk : tmguess::runPredict(words, std::cout, std::cerr);
@@ -105,8 +124,14 @@ int main(int argc, char** argv) {
   }
   if (mode == "keys") {
     if (modeHelp) std::cout << keysUsage << threadsUsage;
-    return modeHelp ? tmguess::exitOk : tmguess::runKeys(words, std::cin, std::cout, std::cerr);
+    if (modeHelp) return tmguess::exitOk;
+#ifdef SIGXFSZ
+    // A w beyond the file size limit then fails and is refused, and the run
+    // goes on, instead of the signal ending it with its events unprinted.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    return tmguess::runKeys(words, std::cin, std::cout, std::cerr);
   }
-  std::cerr << "tmguess-batch: unknown mode '" << mode << "'; see tmguess-batch --help\n";
+  std::cerr << "tmguess-batch: unknown mode " << tmguess::quotedValue(mode) << "; see tmguess-batch --help\n";
   return tmguess::exitUsage;
 }

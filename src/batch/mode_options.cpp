@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "batch/operands.h"
+#include "frontend/quoted_value.h"
 #include "search/search_crew.h"
 
 namespace tmguess {
@@ -40,7 +41,7 @@ bool takeThreads(const std::string& value, const OptionRules& rules, ModeOptions
   long count = 0;
   if (!parseNumber(value, 1, SearchCrew::maxThreads, count)) {
     err << "tmguess-batch " << rules.mode << ": --threads must be a whole number from 1 to " << SearchCrew::maxThreads
-        << ", not '" << value << "'\n";
+        << ", not " << quotedValue(value) << '\n';
     return false;
   }
   options.threads = static_cast<int>(count);
@@ -54,8 +55,8 @@ bool takeFormat(const std::string& value, const OptionRules& rules, ModeOptions&
       return true;
     }
   }
-  err << "tmguess-batch " << rules.mode << ": --format must be " << formatList(rules.formats) << ", not '" << value
-      << "'\n";
+  err << "tmguess-batch " << rules.mode << ": --format must be " << formatList(rules.formats) << ", not "
+      << quotedValue(value) << '\n';
   return false;
 }
 
@@ -89,8 +90,8 @@ bool parseModeOptions(const std::vector<std::string>& words, const OptionRules& 
     if (!valued) {
       if (equals != std::string::npos ||
           std::find(rules.flags.begin(), rules.flags.end(), word) == rules.flags.end()) {
-        err << "tmguess-batch " << rules.mode << ": unknown option '" << word << "' (use " << optionList(rules)
-            << ")\n";
+        err << "tmguess-batch " << rules.mode << ": unknown option " << quotedValue(word) << " (use "
+            << optionList(rules) << ")\n";
         return false;
       }
       if (!options.has(word)) options.flags.push_back(word);

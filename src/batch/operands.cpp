@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "engine/engine.h"
+#include "frontend/quoted_value.h"
 
 namespace tmguess {
 
@@ -20,7 +21,7 @@ bool parseNumber(const std::string& text, long low, long high, long& value) {
 
 bool parseLevel(const std::string& text, const char* mode, long& level, std::ostream& err) {
   if (parseNumber(text, 1, 17, level)) return true;
-  err << "tmguess-batch " << mode << ": LEVEL must be a whole number from 1 to 17, not '" << text << "'\n";
+  err << "tmguess-batch " << mode << ": LEVEL must be a whole number from 1 to 17, not " << quotedValue(text) << '\n';
   return false;
 }
 

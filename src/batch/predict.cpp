@@ -7,6 +7,7 @@
 #include "batch/mode_options.h"
 #include "batch/operands.h"
 #include "engine/engine.h"
+#include "frontend/quoted_value.h"
 #include "search/think.h"
 #include "search/search_crew.h"
 
@@ -59,7 +60,7 @@ int runPredict(const std::vector<std::string>& words, std::ostream& out, std::os
   long maxCount = static_cast<long>(rowLength - row.size());
   if (args.size() == 3 && !parseNumber(args[2], 1, maxCount, count)) {
     err << "tmguess-batch predict: COUNT must be a whole number from 1 to " << maxCount
-        << " (ROW and COUNT together at most " << rowLength << " digits), not '" << args[2] << "'\n";
+        << " (ROW and COUNT together at most " << rowLength << " digits), not " << quotedValue(args[2]) << '\n';
     return exitUsage;
   }
 

@@ -65,13 +65,26 @@ struct EmergencyExit {
 };
 EmergencyExit emergency;
 
-// The signals that end the program with the terminal given back.
-constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGABRT};
+// The signals that end the program with the terminal given back and the
+// exit status 128 + the signal's number.
+constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+
+// The signals of an abort, a fault or a spent processor-time limit: the
+// terminal is given back, then the signal ends the program as its own (with
+// its core dump, where one is made).
+constexpr int fatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGXCPU};
 
 // Every signal whose handling changes while the terminal is open: the
-// ending ones, and those ncurses catches (SIGWINCH, SIGTSTP).
-constexpr int touchedSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGABRT, SIGWINCH, SIGTSTP};
+// ending and fatal ones, those ncurses catches (SIGWINCH, SIGTSTP), and
+// SIGXFSZ, ignored so that a file write beyond the size limit fails with an
+// error the program reports instead of ending it.
+constexpr int touchedSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT,  SIGABRT, SIGSEGV,
+                                  SIGBUS,  SIGFPE, SIGILL,  SIGXCPU, SIGWINCH, SIGTSTP, SIGXFSZ};
 constexpr int touchedSignalCount = sizeof touchedSignals / sizeof touchedSignals[0];
+
+// A stack for the fatal signals' handler, for a fault that comes from
+// running out of the thread's own stack.
+alignas(16) char signalStack[64 * 1024];
 
 // The open terminal, when there is one.
 struct Session {
@@ -141,13 +154,16 @@ void restoreInEmergency() {
 
 extern "C" void onEndingSignal(int signo) {
   restoreInEmergency();
-  if (signo == SIGABRT) {
-    // An abort keeps its own way of ending (and its core dump).
-    signal(SIGABRT, SIG_DFL);
-    raise(SIGABRT);
-    return;
-  }
   _exit(128 + signo);
+}
+
+// The signal comes again, with its default action, as soon as the handler
+// returns (it is blocked until then): a fault's instruction is not run again
+// first.
+extern "C" void onFatalSignal(int signo) {
+  restoreInEmergency();
+  signal(signo, SIG_DFL);
+  raise(signo);
 }
 
 // Appends a terminfo string capability, without its padding ($<..>), to the
@@ -180,6 +196,20 @@ void installHandlers() {
   action.sa_handler = onEndingSignal;
   sigfillset(&action.sa_mask);
   for (int signo : endingSignals) sigaction(signo, &action, nullptr);
+  // An alternate stack of the thread's own (a sanitizer's, say) is kept.
+  stack_t current = {};
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
+    stack_t ours = {};
+    ours.ss_sp = signalStack;
+    ours.ss_size = sizeof signalStack;
+    sigaltstack(&ours, nullptr);
+  }
+  action.sa_handler = onFatalSignal;
+  action.sa_flags = SA_ONSTACK;
+  for (int signo : fatalSignals) sigaction(signo, &action, nullptr);
+  action.sa_handler = SIG_IGN;
+  action.sa_flags = 0;
+  sigaction(SIGXFSZ, &action, nullptr);
   session.previousTerminate = std::set_terminate(onTerminate);
   session.handlersInstalled = true;
   if (!session.atExitRegistered) {

@@ -8,6 +8,7 @@
 #include "search/search_crew.h"
 #include "simd/simd_path.h"
 #include "frontend/play.h"
+#include "frontend/quoted_value.h"
 
 namespace {
 
@@ -40,17 +41,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tmguess: %s\n", simdError.c_str());
     return 2;
   }
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(usage, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("tmguess %s\n", TMGUESS_VERSION);
-    return 0;
-  }
   if (argc > 1) {
-    std::fprintf(stderr, "tmguess: unknown argument '%s'; it takes only --help or --version\n", argv[1]);
-    return 2;
+    const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+    const bool version = std::strcmp(argv[1], "--version") == 0;
+    if (!help && !version) {
+      std::fprintf(stderr, "tmguess: unknown argument %s; it takes only --help or --version\n",
+                   tmguess::quotedValue(argv[1]).c_str());
+      return 2;
+    }
+    if (argc > 2) {
+      std::fprintf(stderr, "tmguess: %s takes no further argument, but %s follows it\n", argv[1],
+                   tmguess::quotedValue(argv[2]).c_str());
+      return 2;
+    }
+    if (help) {
+      std::fputs(usage, stdout);
+    } else {
+      std::printf("tmguess %s\n", TMGUESS_VERSION);
+    }
+    return 0;
   }
   int threads = 1;
   std::string error;

@@ -5,12 +5,16 @@
 
 namespace tmguess {
 
-// Opens `name` as typed for reading and writing, creating it if missing
-// (read and write permission, less the umask) and never truncating it, and
-// writes the record's 2038 bytes at offset 0; bytes beyond them stay. True
-// only when the open, every byte of the write and the close succeeded. Only a
-// regular file is written (a FIFO, device, socket or folder fails at once,
-// without waiting), and a file this call created is removed when it fails.
+// Puts the record's 2038 bytes at offset 0 of the file `name` names, all or
+// nothing: they go into a new file beside it, followed by the old file's
+// bytes beyond 2038, and that file takes the name's place in one rename. So
+// the name holds either the old contents or the new ones. A symbolic link is
+// followed to the file it finally names (on POSIX systems); the link stays.
+// An existing file must be one this process may write, and its permissions
+// carry over; a new one gets read and write permission, less the umask. Only
+// a regular file is written (a FIFO, device, socket or folder fails at once,
+// without waiting). True only when every step succeeded; on false the old
+// file is as it was and nothing new is left behind.
 bool writeRecordFile(const char* name, const SituationRecord& record);
 
 // Opens `name` read-only and reads the record from offset 0. False when the

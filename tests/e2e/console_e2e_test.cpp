@@ -348,6 +348,13 @@ TEST_F(ConsoleDemo, EveryWayOutGivesTheTerminalBack) {
       {"SIGHUP", [](PtyTerminal& t) { t.sendSignal(SIGHUP); }, {128 + SIGHUP, 0}},
       {"SIGQUIT", [](PtyTerminal& t) { t.sendSignal(SIGQUIT); }, {128 + SIGQUIT, 0}},
       {"SIGINT", [](PtyTerminal& t) { t.sendSignal(SIGINT); }, {128 + SIGINT, 0}},
+      // The signals of a fault or an abort end the program as their own.
+      {"SIGABRT", [](PtyTerminal& t) { t.sendSignal(SIGABRT); }, {-1, SIGABRT}},
+      {"SIGSEGV", [](PtyTerminal& t) { t.sendSignal(SIGSEGV); }, {-1, SIGSEGV}},
+      {"SIGBUS", [](PtyTerminal& t) { t.sendSignal(SIGBUS); }, {-1, SIGBUS}},
+      {"SIGFPE", [](PtyTerminal& t) { t.sendSignal(SIGFPE); }, {-1, SIGFPE}},
+      {"SIGILL", [](PtyTerminal& t) { t.sendSignal(SIGILL); }, {-1, SIGILL}},
+      {"SIGXCPU", [](PtyTerminal& t) { t.sendSignal(SIGXCPU); }, {-1, SIGXCPU}},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.name);

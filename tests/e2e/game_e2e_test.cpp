@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,59 @@ TEST(Game, KeySequencesTheGameDoesNotUseChangeNothing) {
   EXPECT_TRUE(t.running());
   t.sendSignal(SIGTERM);
   ASSERT_TRUE(t.waitExit());
+}
+
+// Under a file size limit smaller than the record, w over an existing file
+// fails with the usual message instead of ending the program, the file keeps
+// every byte, and the game goes on.
+TEST(Game, AWriteBeyondTheFileSizeLimitFailsAndKeepsTheOldFile) {
+  char folder[] = "/tmp/tmgXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  const std::string victim = dir + "/victim";
+  std::string old(3000, '\0');
+  for (size_t k = 0; k < old.size(); ++k) old[k] = static_cast<char>(k * 7 + 1);
+  std::ofstream(victim, std::ios::binary) << old;
+
+  PtyTerminal t(game, PtyTerminal::Options{80, 25, {}, 1024});
+  ASSERT_TRUE(t.waitForText("HOW DIFFICULT"));
+  t.send("1\r");
+  ASSERT_TRUE(t.waitFor([&] { return t.character(0, 4) == '0'; }));
+  t.send("w" + victim + "\r");
+  ASSERT_TRUE(t.waitFor([&] { return t.lineText(0).starts_with("Something wrong with the file: " + victim); }))
+      << t.lineText(0) << (t.running() ? "" : " (the program ended)");
+  t.send("x");  // the key the message waits for
+  t.send(" ");  // and the game goes on: the next digit, on light grey
+  EXPECT_TRUE(t.waitFor([&] { return t.colours(1, 4).back == 7; })) << t.screenText();
+  EXPECT_TRUE(t.running());
+
+  std::ifstream in(victim, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == old) << "the old file changed";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "something was left beside it";
+  t.sendSignal(SIGTERM);
+  ASSERT_TRUE(t.waitExit());
+  std::filesystem::remove_all(dir);
+}
+
+// The same in tmguess-batch keys: w is refused, the run goes on, and every
+// event reaches the output.
+TEST(BatchKeys, AWriteBeyondTheFileSizeLimitIsRefusedAndTheRunGoesOn) {
+  char folder[] = "/tmp/tmgXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  const std::string victim = dir + "/victim";
+  const std::string old(3000, 'o');
+  std::ofstream(victim, std::ios::binary) << old;
+
+  // ulimit -f 1: 512 or 1024 bytes, as the shell counts its blocks.
+  const PlainRun run = runWithoutTerminal({"/bin/sh", "-c", "ulimit -f 1 && exec \"$0\" keys", TMGUESS_BATCH_PATH},
+                                          "1 Enter w " + victim + " x Space");
+  EXPECT_EQ(run.ended, (Ended{0, 0})) << run.err;
+  EXPECT_EQ(run.out, "prognosis 0 0\nbeep\nrefused " + victim + "\nprognosis 1 0\n") << run.err;
+  std::ifstream in(victim, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == old) << "the old file changed";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "something was left beside it";
+  std::filesystem::remove_all(dir);
 }
 
 // The clock's 14 characters at the top right.

@@ -105,6 +105,11 @@ PtyTerminal::PtyTerminal(const std::vector<std::string>& command, const Options&
   if (pid_ == 0) {
     rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);  // an aborting program leaves no core file behind
+    if (options.fileSizeLimit >= 0) {
+      const rlim_t bytes = static_cast<rlim_t>(options.fileSizeLimit);
+      const rlimit fileSize = {bytes, bytes};
+      if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) _exit(127);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

@@ -72,6 +72,7 @@ class PtyTerminal {
     int columns = 80;
     int lines = 25;
     std::vector<std::string> environment;  // extra NAME=VALUE entries (may override TERM)
+    long fileSizeLimit = -1;               // the program's RLIMIT_FSIZE in bytes; -1 leaves it as it is
   };
 
   // Starts command[0] (a path) with the arguments command[1..]. Throws
