@@ -22,6 +22,10 @@
 // from its start, up to that poll, so the Engine is left exactly where one
 // thread would have left it.
 //
+// A helper that has nothing to do, and got nothing when it asked, sleeps
+// until it is given a part: the owner of a running part splits one off for
+// it at a checkpoint where it has one to spare, or a part set aside is
+// handed to it. A thread is woken only by what it waits for, one at a time.
 // The helpers live as long as the crew; between thinks they sleep. Nothing
 // is allocated while thinking.
 #pragma once
@@ -66,6 +70,7 @@ class SearchCrew {
   SearchCrew(const SearchCrew&) = delete;
   SearchCrew& operator=(const SearchCrew&) = delete;
 
+  // The threads it thinks with, the calling thread included.
   int threads() const;
   CrewCounts counts() const;
 
@@ -78,6 +83,10 @@ class SearchCrew {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// The cores this process may run on: those of its CPU affinity where the
+// system gives it, else the online cores; at least 1.
+int onlineCores();
 
 // The thread count for thinking when no option gives one: TMGUESS_THREADS
 // (a whole number 1..maxThreads) when it is set, else every online core.
