@@ -55,7 +55,7 @@ TEST(Threads, KeyScriptsPlayTheSameWithAnyNumberOfThreads) {
   };
   const std::string alone[] = {play(scripts[0], nullptr), play(scripts[1], nullptr), play(scripts[2], nullptr)};
   for (int threads : {2, 3, 8}) {
-    SearchCrew crew(threads, CrewPace{std::chrono::microseconds(0), 8, ~0u - 1, std::chrono::microseconds(0)});
+    SearchCrew crew(threads, CrewPace{std::chrono::microseconds(0), 8, ~0u - 1, std::chrono::microseconds(0), SearchCrew::maxThreads});
     for (int s = 0; s < 3; ++s) EXPECT_EQ(play(scripts[s], &crew), alone[s]) << threads << " threads, script " << s;
     const CrewCounts counts = crew.counts();
     EXPECT_GT(counts.splits, 0u) << threads << " threads";

@@ -623,8 +623,23 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
   }
 }
 
+namespace {
+
+// The threads a crew given `threads` thinks with: 1..maxThreads, and no
+// more than pace.workingThreads, by default the cores. Threads beyond the
+// cores could only take turns with each other, each costing the others its
+// share of every core and a switch each time: they are not made.
+int crewSize(int threads, const CrewPace& pace) {
+  const int most = pace.workingThreads == 0 ? onlineCores()
+                   : pace.workingThreads > SearchCrew::maxThreads ? SearchCrew::maxThreads
+                                                                 : static_cast<int>(pace.workingThreads);
+  return std::clamp(threads, 1, most);
+}
+
+}  // namespace
+
 SearchCrew::SearchCrew(int threads, CrewPace pace)
-    : state_(std::make_unique<State>(threads < 1 ? 1 : threads > maxThreads ? maxThreads : threads, pace)) {
+    : state_(std::make_unique<State>(crewSize(threads, pace), pace)) {
   State& s = *state_;
   for (int t = 1; t < s.threads; ++t) s.workers[t].thread = std::thread([&s, t] { s.helperLoop(t); });
 }
