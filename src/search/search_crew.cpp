@@ -232,10 +232,10 @@ struct SearchCrew::State {
     tell(t);
   }
 
-  // A helper has let go of a part or stopped asking: main may wait for that.
+  // A helper has let go of a part or stopped asking: main, stopping the
+  // helpers, waits for the last.
   void released() {
-    --busy;
-    tell(mainThread);
+    if (--busy == 0) tell(mainThread);
   }
 
   int allocatePart() {
@@ -415,13 +415,13 @@ struct SearchCrew::State {
           std::swap(w.slot, workers[mainThread].slot);
           parts[p].owner = mainThread;
           ++counts.handOvers;
+          tell(mainThread);
           if (next == none) {
             letGo(me);
             return none;
           }
           refuseStealer(me);
           w.handOver = false;
-          tell(mainThread);
           return next;
         }
         serve(me, run);
@@ -439,6 +439,7 @@ struct SearchCrew::State {
         q.withdrawn = run.withdrawn();
         q.owner = none;
         q.done = true;
+        if (p == front) tell(mainThread);
       }
       letGo(me);
       return none;
