@@ -5,10 +5,13 @@
 //
 // Each workload runs as plain/<workload>, and as
 // fast/<path>/<threads>/<workload> for every batch path this processor has
-// (simd_path.h) with one thread and with every online core. All report the
+// (simd_path.h) with one thread and with every online core, and on the best
+// path with a crew given 64 threads, more than the cores, which must cost
+// nothing. All report the
 // steps the plain engine makes for it (ring and long-tape steps), so steps/s compares like with like. At the end a table gives,
 // per workload and path, the median (or single) times and their ratios to
-// the plain engine, and the gain of every core over one thread.
+// the plain engine, the gain of every core over one thread, and how much
+// longer the crew of 64 took than the one of every core.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,8 +19,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -52,6 +53,9 @@ const Workload workloads[] = {
     // that is over before the helpers would join.
     {3, "0110", 556, "short thinks"},
 };
+
+// The crew given more threads than there are cores.
+constexpr int manyThreads = 64;
 
 std::string nameOf(const Workload& w) {
   return std::to_string(w.level) + ' ' + w.row + ' ' + std::to_string(w.count);
@@ -177,26 +181,27 @@ class RatioReporter : public benchmark::ConsoleReporter {
       size_t a = name.find('/'), b = name.find('/', a + 1), c = name.find('/', b + 1);
       const std::string path = name.substr(a + 1, b - a - 1);
       const int threads = std::stoi(name.substr(b + 1, c - b - 1));
-      auto& times = fast_[name.substr(c + 1)][path];
-      (threads == 1 ? times.first : times.second) = seconds;
+      Times& times = fast_[name.substr(c + 1)][path];
+      (threads == 1 ? times.one : threads == cores_ ? times.all : times.many) = seconds;
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-58s %-7s %12s %11s %11s %8s %9s %8s\n", "workload", "path", "plain ms", "1 thread", "all cores",
-                "ratio 1", "ratio all", "all / 1");
+    std::printf("\n%-58s %-7s %12s %11s %11s %8s %9s %8s %10s %9s\n", "workload", "path", "plain ms", "1 thread",
+                "all cores", "ratio 1", "ratio all", "all / 1", "64 threads", "64 vs all");
     for (const auto& [workload, paths] : fast_) {
       auto r = plain_.find(workload);
       for (const auto& [path, times] : paths) {
-        const auto [one, all] = times;
         std::printf("%-58s %-7s", workload.c_str(), path.c_str());
         if (r != plain_.end()) std::printf(" %12.3f", 1e3 * r->second); else std::printf(" %12s", "-");
-        std::printf(" %11.3f %11.3f", 1e3 * one, 1e3 * all);
-        if (r != plain_.end()) std::printf(" %7.1fx %8.1fx", r->second / one, r->second / all);
+        std::printf(" %11.3f %11.3f", 1e3 * times.one, 1e3 * times.all);
+        if (r != plain_.end()) std::printf(" %7.1fx %8.1fx", r->second / times.one, r->second / times.all);
         else std::printf(" %8s %9s", "-", "-");
-        std::printf(" %8.2fx\n", one / all);
+        std::printf(" %8.2fx", times.one / times.all);
+        if (times.many > 0) std::printf(" %10.3f %+8.1f%%", 1e3 * times.many, 100 * (times.many / times.all - 1));
+        std::printf("\n");
       }
     }
     std::printf("(all cores: %d threads)\n", cores_);
@@ -212,25 +217,32 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     return 1;
   }
+  // The seconds of one workload on one path; 0 where it did not run.
+  struct Times {
+    double one = 0;   // with one thread
+    double all = 0;   // with every core
+    double many = 0;  // with a crew given manyThreads threads
+  };
   int cores_;
   std::map<std::string, double> plain_;  // workload -> the plain engine's seconds
-  // workload -> path -> (1 thread, all cores)
-  std::map<std::string, std::map<std::string, std::pair<double, double>>> fast_;
+  std::map<std::string, std::map<std::string, Times>> fast_;  // workload -> path -> its times
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int cores = std::max(1u, std::thread::hardware_concurrency());
+  const int cores = tmguess::onlineCores();
   for (const Workload& w : workloads) {
     std::string name = nameOf(w) + " (" + w.note + ")";
     benchmark::RegisterBenchmark(("plain/" + name).c_str(), plainBench, w)->Unit(benchmark::kMillisecond);
     for (tmguess::SimdPath path : {tmguess::SimdPath::avx512, tmguess::SimdPath::avx2, tmguess::SimdPath::none}) {
       if (!tmguess::simdPathSupported(path)) continue;
-      for (int threads : {1, cores}) {
+      std::vector<int> crews = {1};
+      if (cores > 1) crews.push_back(cores);
+      if (cores < manyThreads && path == tmguess::bestSimdPath()) crews.push_back(manyThreads);
+      for (int threads : crews) {
         std::string fastName = std::string("fast/") + tmguess::simdPathName(path) + '/' + std::to_string(threads) + '/' + name;
         benchmark::RegisterBenchmark(fastName.c_str(), fastBench, w, path, threads)->Unit(benchmark::kMillisecond);
-        if (cores == 1) break;
       }
     }
   }

@@ -58,7 +58,7 @@ long allocationsWhileThinking(int level, const std::string& row, SearchCrew* cre
 }
 
 TEST(Allocation, NothingIsAllocatedWhileThinking) {
-  SearchCrew crew(3, CrewPace{std::chrono::microseconds(0), 8, ~0u - 1, std::chrono::microseconds(0)});
+  SearchCrew crew(3, CrewPace{std::chrono::microseconds(0), 8, ~0u - 1, std::chrono::microseconds(0), SearchCrew::maxThreads});
   for (SearchCrew* c : {static_cast<SearchCrew*>(nullptr), &crew}) {
     EXPECT_EQ(allocationsWhileThinking(4, "0110100110010110", c), 0);
     EXPECT_EQ(allocationsWhileThinking(3, "000000000000000000001", c), 0);

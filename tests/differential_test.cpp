@@ -173,14 +173,14 @@ std::string describeDifference(const Engine& f, const Engine& r) {
 }
 
 // The crew the game's engine thinks with: TMGUESS_DIFFERENTIAL_THREADS
-// threads, which split every think they can, at every few failed runs, and
+// threads, however many cores there are, which split every think they can, at every few failed runs, and
 // set their parts aside as soon as they may, so that even short thinks are
 // searched in many parts; by default (0) none, the search made by the
 // calling thread without a crew.
 SearchCrew* differentialCrew() {
   static const int threads = static_cast<int>(settingFromEnvironment("TMGUESS_DIFFERENTIAL_THREADS", 0));
   if (threads <= 0) return nullptr;
-  static SearchCrew crew(threads, CrewPace{std::chrono::microseconds(0), 8, ~0u - 1, std::chrono::microseconds(0)});
+  static SearchCrew crew(threads, CrewPace{std::chrono::microseconds(0), 8, ~0u - 1, std::chrono::microseconds(0), SearchCrew::maxThreads});
   return &crew;
 }
 

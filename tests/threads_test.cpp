@@ -1,13 +1,18 @@
 // The game played from key scripts with threads that split every think they
 // can: the events and the final screen must be byte for byte those of one
 // thread, Ctrl-C taken at polls that fall in parts searched ahead included.
-// Also the --threads option and TMGUESS_THREADS of tmguess-batch.
+// Also the --threads option and TMGUESS_THREADS of tmguess-batch, and how
+// many threads a crew thinks with.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "batch/keys.h"
 #include "batch/predict.h"
@@ -55,7 +60,7 @@ TEST(Threads, KeyScriptsPlayTheSameWithAnyNumberOfThreads) {
   };
   const std::string alone[] = {play(scripts[0], nullptr), play(scripts[1], nullptr), play(scripts[2], nullptr)};
   for (int threads : {2, 3, 8}) {
-    SearchCrew crew(threads, CrewPace{std::chrono::microseconds(0), 8, ~0u - 1, std::chrono::microseconds(0)});
+    SearchCrew crew(threads, CrewPace{std::chrono::microseconds(0), 8, ~0u - 1, std::chrono::microseconds(0), SearchCrew::maxThreads});
     for (int s = 0; s < 3; ++s) EXPECT_EQ(play(scripts[s], &crew), alone[s]) << threads << " threads, script " << s;
     const CrewCounts counts = crew.counts();
     EXPECT_GT(counts.splits, 0u) << threads << " threads";
@@ -127,6 +132,32 @@ TEST(Threads, ThreadCountFromTheEnvironment) {
     }
   }
   setVariable("TMGUESS_THREADS", nullptr);
+}
+
+// However many threads it is given, a crew thinks with no more than the
+// cores this process may run on, unless its pace sets another limit.
+TEST(Threads, ACrewHasNoMoreThreadsThanCores) {
+  EXPECT_EQ(SearchCrew(SearchCrew::maxThreads).threads(), onlineCores());
+  CrewPace pace;
+  pace.workingThreads = 3;
+  EXPECT_EQ(SearchCrew(8, pace).threads(), 3);
+  EXPECT_EQ(SearchCrew(2, pace).threads(), 2);
+  pace.workingThreads = SearchCrew::maxThreads;
+  EXPECT_EQ(SearchCrew(8, pace).threads(), 8);
+#ifdef __linux__
+  // Run on one core, as under taskset: the crew has one thread.
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(onlineCores(), 1);
+  EXPECT_EQ(SearchCrew(4).threads(), 1);
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+#endif
 }
 
 }  // namespace

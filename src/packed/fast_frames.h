@@ -121,6 +121,7 @@ class FastFrames {
   // The frames, and how many there are; the ring phase keeps the count
   // while it runs and sets it back when it returns.
   FastFrame* data() { return frames_; }
+  const FastFrame* data() const { return frames_; }
   // Whether a run of frame f that starts in `state` has a way out of the
   // table (PackedTable::waysOutWithin), worked out for all states when first
   // asked for. That stays the same while the frame lives: the frames below

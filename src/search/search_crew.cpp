@@ -2,9 +2,13 @@
 // (search_crew.h).
 //
 // Who does what, all under one mutex but the searching itself:
-// - a helper with nothing to do asks the owner of the earliest running part
-//   for a part of its own (takePart); the owner answers at its next
-//   checkpoint (serve), splitting its run or refusing;
+// - a helper that has let go of a part asks the owners of the running parts,
+//   earliest first, for a part of its own (takePart); each answers at its
+//   next checkpoint (serve), splitting its run or refusing;
+// - a helper that got nothing so, or that has not yet joined the think, is
+//   idle: it sleeps until a part comes to it. Every owner, at a checkpoint
+//   where its run has a part to spare while helpers are idle, splits one off
+//   for one of them (serve); a part set aside goes to one of them at once;
 // - the calling thread ("main") runs its part live; when it is done, it
 //   takes the following parts in order (think): a part done is committed,
 //   a running one is handed over (handOver) and run on by main, and one
@@ -14,6 +18,13 @@
 //   nearer the front: work far ahead is lost when a prognosis comes before
 //   it. A part set aside is taken up again by main when its turn comes, or
 //   by a helper that finds nothing earlier to do.
+//
+// Each thread waits on a condition variable of its own, and is woken only
+// by what it waits for: an answer, a part, a part taken over or done, the
+// end of the think. When no more threads think than there are cores, the
+// thread that answers runs meanwhile: a waiting thread then first looks
+// for the answer for a while without sleeping, as it mostly comes within a
+// checkpoint, sooner than a sleeping thread would wake up.
 #include "search/search_crew.h"
 
 #include <algorithm>
@@ -24,7 +35,12 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "packed/expected_digits.h"
 #include "search/search_run.h"
@@ -68,10 +84,11 @@ struct Worker {
   std::atomic<bool> attention{false};  // set when someone waits for it at its next checkpoint
   int part = none;                     // the part it runs, or none
   int stealer = none;                  // a helper waiting for a part split off this one's, or none
-  int reply = none;                    // as a helper waiting: pending, then the part it got or none
+  int reply = none;                    // as a helper waiting (asking or idle): pending, then the part it got or none
   bool handOver = false;               // main waits to take this one's part over
   bool resuming = false;               // the part it was given was set aside: its run goes on in its slot
-  std::atomic<bool> nudged{false};     // something changed since it began to wait (State::wake)
+  std::condition_variable wakeUp;      // it sleeps on this, under the crew's mutex, until told (State::tell)
+  std::atomic<bool> told{false};       // told since it began to wait (State::await)
 };
 
 // The Engine after a part that ended with rangeDone: the ChoiceStack frames
@@ -120,14 +137,17 @@ struct SearchCrew::State {
   int partCount;                      // the parts there are
   std::vector<int> freeParts;         // parts not in use, reserved for every part
 
+  bool spin;                          // no more threads than cores: a waiting thread looks a while before it sleeps
+
   std::mutex mutex;                 // guards all below, the parts' links and states, and the workers' requests
-  std::condition_variable changed;  // any of the below, a reply, a part done or handed over
   bool shutdown = false;            // the crew is going: helpers end
   bool active = false;              // a think wants helpers
   bool cancel = false;              // the think is over: helpers drop their parts
   bool joined = false;              // the helpers joined the think now going on and have not been stopped
-  int busy = 0;                     // helpers holding a part or waiting for one
+  int busy = 0;                     // helpers holding a part or asking an owner for one
   int front = none;                 // the part main is on: the earliest not committed
+  std::vector<int> idle;            // the helpers of the think waiting for a part from any owner, reserved for all
+  std::atomic<int> idleCount{0};    // idle.size(), for the owners' checkpoints to read without the mutex
   // The given beginning of the think, kept from one think to the next for
   // as long as the Row's given digits stay the same: most thinks are short,
   // and making it anew would be much of their work.
@@ -142,8 +162,10 @@ struct SearchCrew::State {
         workers(new Worker[threadCount]),
         slots(new Slot[threadCount + (threadCount - 1) * spareSlotsPerThread]),
         parts(new Part[threadCount * partsPerThread]),
-        partCount(threadCount * partsPerThread) {
+        partCount(threadCount * partsPerThread),
+        spin(threadCount <= onlineCores()) {
     freeParts.reserve(partCount);
+    idle.reserve(threadCount);
     for (int t = 0; t < threads; ++t) workers[t].slot = &slots[t];
     const int spare = (threadCount - 1) * spareSlotsPerThread;
     freeSlots.reserve(spare);
@@ -160,28 +182,60 @@ struct SearchCrew::State {
     q.owner = t;
   }
 
-  // Tells every waiting thread that something changed.
-  void wake() {
-    for (int t = 0; t < threads; ++t) workers[t].nudged.store(true, std::memory_order_release);
-    changed.notify_all();
+  // Tells thread t that what it may wait for has changed. Under the mutex.
+  void tell(int t) {
+    workers[t].told.store(true, std::memory_order_release);
+    workers[t].wakeUp.notify_one();
   }
 
-  // Waits, as thread `me`, until `done` holds. The answer mostly comes
-  // within a checkpoint of a running thread, sooner than a sleeping thread
-  // wakes up, so it first looks for a while without sleeping.
+  // Waits, as thread `me`, until `done` holds; only a thread that tells it
+  // wakes it. With no more threads than cores the answer mostly comes
+  // within a checkpoint of a thread running meanwhile, sooner than a
+  // sleeping thread wakes up, so it first looks for a while without
+  // sleeping.
   template <class Done>
   void await(int me, std::unique_lock<std::mutex>& lock, Done done) {
     if (done()) return;
     Worker& w = workers[me];
-    w.nudged.store(false, std::memory_order_relaxed);
-    lock.unlock();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-    for (int look = 1; !w.nudged.load(std::memory_order_acquire); ++look) {
-      if (look % 64 == 0 && std::chrono::steady_clock::now() > until) break;
-      std::this_thread::yield();
+    if (spin) {
+      w.told.store(false, std::memory_order_relaxed);
+      lock.unlock();
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+      for (int look = 1; !w.told.load(std::memory_order_acquire); ++look) {
+        if (look % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+        std::this_thread::yield();
+      }
+      lock.lock();
     }
-    lock.lock();
-    changed.wait(lock, done);
+    w.wakeUp.wait(lock, done);
+  }
+
+  // Helper t waits for a part from any owner, in the think going on.
+  void enlist(int t) {
+    workers[t].reply = pending;
+    idle.push_back(t);
+    idleCount.store(static_cast<int>(idle.size()), std::memory_order_relaxed);
+  }
+
+  // The idle helper that is to have the next part, taken off the list.
+  int nextIdle() {
+    const int t = idle.back();
+    idle.pop_back();
+    idleCount.store(static_cast<int>(idle.size()), std::memory_order_relaxed);
+    return t;
+  }
+
+  // Gives part p to helper t, which waited for it.
+  void give(int t, int p) {
+    workers[t].reply = p;
+    ++busy;
+    tell(t);
+  }
+
+  // A helper has let go of a part or stopped asking: main, stopping the
+  // helpers, waits for the last.
+  void released() {
+    if (--busy == 0) tell(mainThread);
   }
 
   int allocatePart() {
@@ -202,8 +256,8 @@ struct SearchCrew::State {
     Worker& w = workers[me];
     if (w.stealer == none) return;
     workers[w.stealer].reply = none;
+    tell(w.stealer);
     w.stealer = none;
-    wake();
   }
 
   // A part split off `run`, the run of `me`'s part, for thread `owner`:
@@ -227,19 +281,33 @@ struct SearchCrew::State {
     return p;
   }
 
-  // At a checkpoint of `run`, `me`'s run of its part: a helper waiting for
-  // a part gets one split off it, if it has one to spare.
+  // At a checkpoint of `run`, `me`'s run of its part: the helper that asked
+  // this one for a part, or else an idle helper, gets one split off it, if
+  // it has one to spare.
   void serve(int me, SearchRun& run) {
     Worker& w = workers[me];
-    if (w.stealer == none) return;
-    const int thief = w.stealer;
-    w.stealer = none;
-    workers[thief].reply = splitOff(me, run, thief);
-    wake();
+    if (w.stealer != none) {
+      const int thief = w.stealer;
+      w.stealer = none;
+      workers[thief].reply = splitOff(me, run, thief);
+      tell(thief);
+      return;
+    }
+    if (idle.empty()) return;
+    const int p = splitOff(me, run, idle.back());
+    if (p != none) give(nextIdle(), p);
   }
 
-  // A helper with nothing to do: a part split off the earliest running part
-  // whose owner has one to spare, or none.
+  // Whether `me`, at a checkpoint of `run`, is to take the mutex to serve:
+  // someone asked it, or helpers are idle and it has a part to spare.
+  bool toServe(int me, const SearchRun& run) const {
+    return workers[me].attention.load(std::memory_order_relaxed) ||
+           (idleCount.load(std::memory_order_relaxed) > 0 && run.canSplit(pace.splitRuns));
+  }
+
+  // A helper that has let go of its part: a part split off the earliest
+  // running part whose owner has one to spare, or one set aside before it;
+  // or none.
   int takePart(int me, std::unique_lock<std::mutex>& lock) {
     Worker& w = workers[me];
     std::bitset<maxThreads> asked;  // owners that had nothing to spare
@@ -269,9 +337,8 @@ struct SearchCrew::State {
       ++busy;
       victim.attention.store(true, std::memory_order_relaxed);
       await(me, lock, [&] { return w.reply != pending; });
-      if (w.reply != none) return w.reply;
-      --busy;
-      wake();
+      if (const int got = std::exchange(w.reply, none); got != none) return got;
+      released();
       p = front;
     }
     return none;
@@ -283,8 +350,7 @@ struct SearchCrew::State {
     refuseStealer(me);
     w.part = none;
     w.handOver = false;
-    --busy;
-    wake();
+    released();
   }
 
   // A helper's search of part p, deferred, in its slot. Returns the part it
@@ -310,7 +376,7 @@ struct SearchCrew::State {
       if (end == RunEnd::checkpoint) {
         const bool park = mayPark && ++checkpoints % checkpointsPerLook == 0 &&
                           std::chrono::steady_clock::now() - taken >= pace.parkAfter;
-        if (!park && !w.attention.load(std::memory_order_relaxed)) continue;
+        if (!park && !toServe(me, run)) continue;
         std::lock_guard<std::mutex> lock(mutex);
         w.attention.store(false, std::memory_order_relaxed);
         if (cancel) {
@@ -329,6 +395,15 @@ struct SearchCrew::State {
             w.slot = freeSlots.back();
             freeSlots.pop_back();
             ++counts.parked;
+            if (!idle.empty()) {
+              // An idle helper has nothing earlier to do: it takes it up.
+              const int t = nextIdle();
+              takeUp(t, p);
+              workers[t].part = p;
+              workers[t].resuming = true;
+              ++counts.resumed;
+              give(t, p);
+            }
             letGo(me);
             return none;
           }
@@ -340,13 +415,13 @@ struct SearchCrew::State {
           std::swap(w.slot, workers[mainThread].slot);
           parts[p].owner = mainThread;
           ++counts.handOvers;
+          tell(mainThread);
           if (next == none) {
             letGo(me);
             return none;
           }
           refuseStealer(me);
           w.handOver = false;
-          wake();
           return next;
         }
         serve(me, run);
@@ -364,26 +439,32 @@ struct SearchCrew::State {
         q.withdrawn = run.withdrawn();
         q.owner = none;
         q.done = true;
+        if (p == front) tell(mainThread);
       }
       letGo(me);
       return none;
     }
   }
 
+  // A helper's life: idle until a part comes, then its parts one after
+  // another, as long as it finds one.
   void helperLoop(int me) {
+    Worker& w = workers[me];
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      changed.wait(lock, [&] { return shutdown || (active && !cancel); });
+      // Between thinks it waits unlisted, and the next think lists it.
+      if (active && !cancel) enlist(me);
+      else w.reply = pending;
+      await(me, lock, [&] { return shutdown || w.reply != pending; });
       if (shutdown) return;
-      int p = takePart(me, lock);
-      if (p == none) {
-        // Nothing to spare now; look again soon.
-        changed.wait_for(lock, std::chrono::microseconds(200));
-        continue;
+      int p = std::exchange(w.reply, none);
+      while (p != none) {
+        lock.unlock();
+        do p = runPart(me, p);
+        while (p != none);
+        lock.lock();
+        p = takePart(me, lock);
       }
-      lock.unlock();
-      while (p != none) p = runPart(me, p);
-      lock.lock();
     }
   }
 
@@ -395,8 +476,10 @@ struct SearchCrew::State {
     active = false;
     refuseStealer(mainThread);
     for (int t = 1; t < threads; ++t) workers[t].attention.store(true, std::memory_order_relaxed);
-    wake();
-    changed.wait(lock, [&] { return busy == 0; });
+    // The idle ones sleep on, unlisted, until the next think.
+    idle.clear();
+    idleCount.store(0, std::memory_order_relaxed);
+    await(mainThread, lock, [&] { return busy == 0; });
     // The runs set aside are dropped with the think.
     for (int p = 0; p < partCount; ++p) {
       if (parts[p].parked == nullptr) continue;
@@ -465,9 +548,12 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
         joined = true;
         engaged = true;
         ++counts.engaged;
-        wake();
+        // The helpers waiting between thinks become idle in this one, still
+        // asleep: each wakes when a part is split off for it.
+        for (int t = 1; t < threads; ++t)
+          if (workers[t].reply == pending) enlist(t);
       }
-      if (workers[mainThread].attention.load(std::memory_order_relaxed)) {
+      if (toServe(mainThread, *run)) {
         std::lock_guard<std::mutex> lock(mutex);
         workers[mainThread].attention.store(false, std::memory_order_relaxed);
         serve(mainThread, *run);
@@ -538,8 +624,23 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
   }
 }
 
+namespace {
+
+// The threads a crew given `threads` thinks with: 1..maxThreads, and no
+// more than pace.workingThreads, by default the cores. Threads beyond the
+// cores could only take turns with each other, each costing the others its
+// share of every core and a switch each time: they are not made.
+int crewSize(int threads, const CrewPace& pace) {
+  const int most = pace.workingThreads == 0 ? onlineCores()
+                   : pace.workingThreads > SearchCrew::maxThreads ? SearchCrew::maxThreads
+                                                                 : static_cast<int>(pace.workingThreads);
+  return std::clamp(threads, 1, most);
+}
+
+}  // namespace
+
 SearchCrew::SearchCrew(int threads, CrewPace pace)
-    : state_(std::make_unique<State>(threads < 1 ? 1 : threads > maxThreads ? maxThreads : threads, pace)) {
+    : state_(std::make_unique<State>(crewSize(threads, pace), pace)) {
   State& s = *state_;
   for (int t = 1; t < s.threads; ++t) s.workers[t].thread = std::thread([&s, t] { s.helperLoop(t); });
 }
@@ -549,7 +650,7 @@ SearchCrew::~SearchCrew() {
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.shutdown = true;
-    s.changed.notify_all();
+    for (int t = 1; t < s.threads; ++t) s.tell(t);
   }
   for (int t = 1; t < s.threads; ++t) s.workers[t].thread.join();
 }
@@ -565,11 +666,20 @@ ThinkResult SearchCrew::search(Engine& e, KeySource& keys, SearchStart start, St
   return state_->think(e, keys, start, pacer);
 }
 
+int onlineCores() {
+  int cores = 0;
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+#endif
+  if (cores == 0) cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores, 1, SearchCrew::maxThreads);
+}
+
 bool threadsFromEnvironment(int& threads, std::string& error) {
   const char* text = std::getenv("TMGUESS_THREADS");
   if (text == nullptr || *text == '\0') {
-    const unsigned cores = std::thread::hardware_concurrency();
-    threads = cores == 0 ? 1 : cores > SearchCrew::maxThreads ? SearchCrew::maxThreads : static_cast<int>(cores);
+    threads = onlineCores();
     return true;
   }
   char* end = nullptr;

@@ -22,6 +22,12 @@
 // from its start, up to that poll, so the Engine is left exactly where one
 // thread would have left it.
 //
+// A helper that has nothing to do, and got nothing when it asked, sleeps
+// until it is given a part: the owner of a running part splits one off for
+// it at a checkpoint where it has one to spare, or a part set aside is
+// handed to it. A thread is woken only by what it waits for, one at a time.
+// A crew has no more threads than there are cores to run them
+// (CrewPace::workingThreads): more would only take turns with each other.
 // The helpers live as long as the crew; between thinks they sleep. Nothing
 // is allocated while thinking.
 #pragma once
@@ -43,6 +49,7 @@ struct CrewPace {
   uint32_t checkpointRuns = 64;                 // failed runs between two checkpoints, where parts are split off; 1 and up
   uint32_t splitRuns = 16384;                   // most failed runs an alternative of the frame a part is split at takes, on average
   std::chrono::microseconds parkAfter{4000};    // how long a helper searches a part ahead before it sets it aside for one nearer the front
+  uint32_t workingThreads = 0;                  // most threads a crew thinks with, however many it is given; 0: one per online core
 };
 
 // What a crew's thinks have done since it was made, to show that tests
@@ -60,12 +67,14 @@ struct CrewCounts {
 
 class SearchCrew {
  public:
-  // The calling thread and threads - 1 helpers (threads 1..maxThreads).
+  // The calling thread and threads - 1 helpers (threads 1..maxThreads),
+  // but no more threads than pace.workingThreads.
   explicit SearchCrew(int threads, CrewPace pace = {});
   ~SearchCrew();
   SearchCrew(const SearchCrew&) = delete;
   SearchCrew& operator=(const SearchCrew&) = delete;
 
+  // The threads it thinks with, the calling thread included.
   int threads() const;
   CrewCounts counts() const;
 
@@ -78,6 +87,10 @@ class SearchCrew {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// The cores this process may run on: those of its CPU affinity where the
+// system gives it, else the online cores; at least 1.
+int onlineCores();
 
 // The thread count for thinking when no option gives one: TMGUESS_THREADS
 // (a whole number 1..maxThreads) when it is set, else every online core.

@@ -182,24 +182,29 @@ RunEnd SearchRun::handOver(RunEnd end) {
   return end;
 }
 
-bool SearchRun::split(Engine& part, PartEnd& partEnd, uint32_t mostRuns) {
-  FastFrame* const stack = frames_.data();
+uint32_t SearchRun::splitFrame(uint32_t mostRuns, uint32_t& first) const {
+  const FastFrame* const stack = frames_.data();
   const uint32_t depth = frames_.depth();
-  const uint32_t lowest = ring_.floorDepth == 0 ? 0 : ring_.floorDepth - 1;
   // The lowest frame whose alternatives after the current one include an
   // even one (an alternative and its twin, ring_search.cpp, stay together),
   // and, on the top frame, whose run has just failed, one besides it; of
   // those, the lowest whose alternatives take few enough runs: a lower one
   // would leave this run with much to do before the new part, which may
   // then be searched in vain.
-  uint32_t n = lowest;
-  uint32_t first = 0;  // the new part's first alternative of frame n
+  uint32_t n = ring_.floorDepth == 0 ? 0 : ring_.floorDepth - 1;
   for (; n < depth; ++n) {
     const FastFrame& f = stack[n];
     first = (f.alternative + (n + 1 < depth ? 2u : 3u)) & ~1u;
     if (first <= f.last && ring_.alternativeRuns[n] <= mostRuns) break;
   }
-  if (n == depth) return false;
+  return n;
+}
+
+bool SearchRun::split(Engine& part, PartEnd& partEnd, uint32_t mostRuns) {
+  FastFrame* const stack = frames_.data();
+  uint32_t first = 0;  // the new part's first alternative of frame n
+  const uint32_t n = splitFrame(mostRuns, first);
+  if (n == frames_.depth()) return false;
   FastFrame& f = stack[n];
 
   // The new part: the frames up to n, frame n at the alternative before its

@@ -72,6 +72,11 @@ class SearchRun {
   // goes to `part` (frames, table, Row; no run), its end to `partEnd`: what
   // was this run's end. This run then ends before it.
   bool split(Engine& part, PartEnd& partEnd, uint32_t mostRuns);
+  // Whether split would split off a part now.
+  bool canSplit(uint32_t mostRuns) const {
+    uint32_t first;
+    return splitFrame(mostRuns, first) < frames_.depth();
+  }
 
   // What this run has learnt of the work frames' alternatives take at each
   // depth (RingPhase::alternativeRuns), for a run of a part split off it.
@@ -92,6 +97,9 @@ class SearchRun {
 
  private:
   RunEnd handOver(RunEnd end);
+  // The frame split would split at, and the new part's first alternative
+  // of it in `first`; the depth when there is none.
+  uint32_t splitFrame(uint32_t mostRuns, uint32_t& first) const;
 
   Engine& e_;                  // the Engine the run works in and hands over to
   PackedTable table_;          // the TransitionTable while the run goes on
