@@ -1,0 +1,1 @@
+// placeholder: the one-thread game in a worker
