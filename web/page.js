@@ -123,7 +123,7 @@
       }),
       tmguessOutput: text => term.write(text),
       tmguessBeep: beep,
-      tmguessStore: storeCall(() => Module.HEAPU8),
+      tmguessStore: tmguessStorage.gameCalls(() => Module.HEAPU8, fileWritten),
       onExit: ended,
       onAbort: what => say('The game stopped: ' + what),
       print: text => console.log(text),
@@ -151,24 +151,6 @@
     };
     worker.onerror = () => say('The game could not be loaded.');
     worker.postMessage({ start: true, fixedClock: fixedClock });
-  }
-
-  // The storage calls of the game, as Module.tmguessStore(kind, name, at):
-  // 'write' stores the record at `at` in memory under `name`, 'read' puts the
-  // first 2038 bytes of the file there. Resolves to true on success.
-  function storeCall(memory) {
-    const size = tmguessStorage.recordBytes;
-    return (kind, name, at) => {
-      if (kind === 'write') {
-        return tmguessStorage.writeRecord(name, memory().slice(at, at + size))
-          .then(bytes => { fileWritten(name, bytes); return true; }, () => false);
-      }
-      return tmguessStorage.get(name).then(bytes => {
-        if (!(bytes instanceof Uint8Array) || bytes.length < size) return false;
-        memory().set(bytes.subarray(0, size), at);
-        return true;
-      }, () => false);
-    };
   }
 
   // ---- a file from the disk, kept in the page's storage under its name ----

@@ -62,6 +62,26 @@ var tmguessStorage = (function () {
     // Writes a record at offset 0 of the file, creating it if missing; the
     // bytes of a longer file beyond the record stay. Resolves to the file's
     // new bytes.
+    // The storage calls of the game, as its Module.tmguessStore(kind, name,
+    // at): 'write' stores the record at `at` of the game's memory (the
+    // Uint8Array memory() gives) under `name` and tells written(name, the
+    // file's bytes); 'read' puts the first 2038 bytes of the file there.
+    // Resolves to true when done, false when there is no such file or the
+    // storage refused.
+    gameCalls(memory, written) {
+      return (kind, name, at) => {
+        if (kind === 'write') {
+          return this.writeRecord(name, memory().slice(at, at + recordBytes))
+            .then(bytes => { written(name, bytes); return true; }, () => false);
+        }
+        return this.get(name).then(bytes => {
+          if (!(bytes instanceof Uint8Array) || bytes.length < recordBytes) return false;
+          memory().set(bytes.subarray(0, recordBytes), at);
+          return true;
+        }, () => false);
+      };
+    },
+
     writeRecord(name, record) {
       return transaction('readwrite', (files, give) => {
         const request = files.get(name);
