@@ -19,6 +19,7 @@ function start(fixedClock) {
     onRuntimeInitialized: () => postMessage({ started: true }),
     tmguessOutput: text => postMessage({ output: text }),
     tmguessBeep: () => postMessage({ beep: true }),
+    tmguessWaiting: inputs => postMessage({ waiting: inputs }),
     tmguessStore: tmguessStorage.gameCalls(() => Module.HEAPU8,
       (name, bytes) => postMessage({ written: name, bytes: bytes })),
     onExit: status => postMessage({ exit: status }),

@@ -80,10 +80,16 @@
   // ---- the game ----
   let sendInput = null;   // hands terminal input to the game, once it runs
   const early = [];       // input typed before that
+  let inputsSent = 0;     // inputs handed to the game
+  let inputsTaken = -1;   // inputs the game had when it last began to wait for a key
   function input(data) {
     allowSound();
+    inputsSent++;
     if (sendInput) sendInput(data);
     else early.push(data);
+  }
+  function waiting(inputs) {
+    inputsTaken = inputs;
   }
   function started(send) {
     sendInput = send;
@@ -123,6 +129,7 @@
       }),
       tmguessOutput: text => term.write(text),
       tmguessBeep: beep,
+      tmguessWaiting: waiting,
       tmguessStore: tmguessStorage.gameCalls(() => Module.HEAPU8, fileWritten),
       onExit: ended,
       onAbort: what => say('The game stopped: ' + what),
@@ -144,6 +151,7 @@
       const m = event.data;
       if (m.output !== undefined) term.write(m.output);
       else if (m.beep) beep();
+      else if (m.waiting !== undefined) waiting(m.waiting);
       else if (m.written) fileWritten(m.written, m.bytes);
       else if (m.started) started(data => worker.postMessage({ input: data }));
       else if (m.exit !== undefined) ended(m.exit);
@@ -164,5 +172,10 @@
       .finally(() => { event.target.value = ''; term.focus(); });
   });
 
-  self.tmguessPage = { term: term, threads: threads, isolated: isolated, input: input };
+  // For tests and the curious: the terminal, the threads, and whether the
+  // game has taken every key and waits for the next.
+  self.tmguessPage = {
+    term: term, threads: threads, isolated: isolated, input: input,
+    waitsForKey: () => inputsTaken === inputsSent,
+  };
 })();

@@ -44,10 +44,10 @@ namespace {
 class KeyQueue {
  public:
   void push(const std::vector<uint16_t>& codes) {
-    if (codes.empty()) return;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       keys_.insert(keys_.end(), codes.begin(), codes.end());
+      ++inputs_;
     }
 #ifdef __EMSCRIPTEN_PTHREADS__
     arrived_.notify_one();
@@ -69,12 +69,16 @@ class KeyQueue {
     return !keys_.empty();
   }
 
-  // Takes the next key, waiting for one.
+  // Takes the next key, waiting for one. Before it waits, the page is told
+  // how many inputs the game has had by then (Module.tmguessWaiting): when
+  // that is all it sent, the game has taken them all and waits.
   uint16_t take() {
 #ifdef __EMSCRIPTEN_PTHREADS__
     std::unique_lock<std::mutex> lock(mutex_);
+    if (keys_.empty()) tellWaiting(inputs_);
     arrived_.wait(lock, [this] { return !keys_.empty(); });
 #else
+    if (keys_.empty()) tellWaiting(inputs_);
     while (keys_.empty()) emscripten_sleep(10);
     lastYield_ = std::chrono::steady_clock::now();
 #endif
@@ -84,8 +88,13 @@ class KeyQueue {
   }
 
  private:
+  static void tellWaiting(unsigned inputs) {
+    MAIN_THREAD_ASYNC_EM_ASM({ Module['tmguessWaiting']($0); }, inputs);
+  }
+
   std::mutex mutex_;
   std::deque<uint16_t> keys_;  // KeyCodes in the order pressed
+  unsigned inputs_ = 0;        // calls of push so far
 #ifdef __EMSCRIPTEN_PTHREADS__
   std::condition_variable arrived_;
 #else
