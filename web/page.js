@@ -26,8 +26,12 @@
     return;
   }
 
+  // Every core when the page may share memory, else one; ?threads=N asks for
+  // fewer (for measurements).
   const isolated = self.crossOriginIsolated === true;
-  const threads = isolated ? Math.max(1, navigator.hardwareConcurrency || 1) : 1;
+  const cores = Math.max(1, navigator.hardwareConcurrency || 1);
+  const asked = parseInt(params.get('threads'), 10);
+  const threads = !isolated ? 1 : asked >= 1 && asked < cores ? asked : cores;
   const fixedClock = params.has('fixed-clock');
 
   // The console's 16 colours as a text console shows them, in ANSI order.
