@@ -8,7 +8,9 @@
 //   page's ?fixed-clock stops the clock the same way);
 // - w writes the game to the browser's storage; after a reload and a new
 //   game, r brings it back: the screen of the native program that wrote and
-//   read the same file;
+//   read the same file, whose bytes the page stored; that file loaded from the
+//   disk goes on in the page the same way; a write the storage refuses gives
+//   the usual failure;
 // - a long think shows the clock moving while the page answers, with the
 //   crew's threads at work; Ctrl-C stops it and the clock with it;
 // - without the isolating headers (a plain static server) the page plays
@@ -162,6 +164,29 @@ async function main() {
     const inPage = await page.evaluate(() => tmguessStorage.get('saved-game').then(b => Array.from(b)));
     check(stored.length === 2038 && Buffer.from(inPage).equals(stored),
       'the page stored the 2038 bytes the native program wrote');
+    // The native program's file, loaded from the disk under its name, goes on in the page.
+    fs.renameSync(path.join(folder, 'saved-game'), path.join(folder, 'native-game'));
+    await (await page.$('#upload')).uploadFile(path.join(folder, 'native-game'));
+    check(await page.waitForFunction(() => /^Loaded native-game/.test(document.getElementById('status').textContent))
+      .then(() => true, () => false), 'a file from the disk is loaded under its name');
+    await typeKeys(page, 'g 1 Enter r native-game Enter Space');
+    check(await screenBecomes(page, nativeScreen(`${play} w native-game g 1 Enter r native-game Space`, folder)),
+      'r reads the native program\'s file and the game goes on');
+    await page.close();
+
+    // Storage refused (as in a private window): the usual failure, and the game goes on.
+    page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      indexedDB.open = () => { throw new DOMException('refused', 'InvalidStateError'); };
+    });
+    await page.goto(fixed);
+    await page.waitForFunction(() => self.tmguessPage !== undefined);
+    await typeKeys(page, '1 Enter w refused Enter');
+    check(await lineBecomes(page, 0, /^Something wrong with the file: refused/), 'a refused write: the failure message');
+    await typeKeys(page, 'y Space');
+    fs.mkdirSync(path.join(folder, 'refused'));  // a folder: the native program cannot write it
+    check(await screenBecomes(page, nativeScreen('1 Enter w refused y Space', folder)),
+      'after the failure the game goes on as after any file that cannot be written');
     await page.close();
 
     // A long think: level 5 and a row no machine of it reproduces soon.
