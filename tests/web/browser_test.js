@@ -14,7 +14,7 @@
 // - a long think shows the clock moving while the page answers, with the
 //   crew's threads at work; Ctrl-C stops it and the clock with it;
 // - without the isolating headers (a plain static server) the page plays
-//   on one thread.
+//   on one thread; without WebAssembly it says so.
 //
 // Usage: node browser_test.js URL NATIVE_TMGUESS_BATCH [SCREENSHOT.png]
 // URL is the isolated page; the test serves build-web/web without headers
@@ -183,10 +183,15 @@ async function main() {
     await page.waitForFunction(() => self.tmguessPage !== undefined);
     await typeKeys(page, '1 Enter w refused Enter');
     check(await lineBecomes(page, 0, /^Something wrong with the file: refused/), 'a refused write: the failure message');
-    await typeKeys(page, 'y Space');
+    // The keys after it from the touch buttons.
+    for (const label of ['y', 'Space']) {
+      await page.waitForFunction(() => tmguessPage.waitsForKey(), { timeout: 20000 });
+      const [button] = await page.$$(`xpath/.//div[@id="keys"]/button[text()="${label}"]`);
+      await button.click();
+    }
     fs.mkdirSync(path.join(folder, 'refused'));  // a folder: the native program cannot write it
     check(await screenBecomes(page, nativeScreen('1 Enter w refused y Space', folder)),
-      'after the failure the game goes on as after any file that cannot be written');
+      'after the failure the game goes on (keys from the touch buttons) as after any file that cannot be written');
     await page.close();
 
     // A long think: level 5 and a row no machine of it reproduces soon.
@@ -209,6 +214,14 @@ async function main() {
     const stopped = clockOf(await pageScreen(page));
     await sleep(800);
     check(clockOf(await pageScreen(page)) === stopped, `the clock stands after Ctrl-C (${stopped})`);
+    await page.close();
+
+    // A browser without WebAssembly: a message, no blank page.
+    page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => { delete self.WebAssembly; });
+    await page.goto(fixed);
+    check(/needs WebAssembly/.test(await page.$eval('#terminal', box => box.textContent)),
+      'without WebAssembly the page says so');
     await page.close();
 
     // Without isolation: a plain static server, one thread in the page's worker.
