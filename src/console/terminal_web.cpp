@@ -96,7 +96,7 @@ class KeyQueue {
   std::deque<uint16_t> keys_;  // KeyCodes in the order pressed
   unsigned inputs_ = 0;        // calls of push so far
 #ifdef __EMSCRIPTEN_PTHREADS__
-  std::condition_variable arrived_;
+  std::condition_variable arrived_;  // signalled when keys arrive
 #else
   std::chrono::steady_clock::time_point lastYield_{};  // when the game last handed control back
 #endif
@@ -179,11 +179,11 @@ class WebConsole final : public Console {
     shownLine_ = screen_.line();
   }
 
-  ScreenBuffer screen_;
+  ScreenBuffer screen_;           // the program's 80x25 screen, as the page's terminal is to show it
   uint8_t textAttribute_ = 0x07;  // attribute of the last writeText, used for the echo
   int shownColumn_ = -1;          // where the page's cursor stands, -1 before the first show
-  int shownLine_ = -1;
-  bool fixedClock_;  // every timeOfDay reads midnight
+  int shownLine_ = -1;            // the line the page's cursor stands on, -1 before the first show
+  bool fixedClock_;               // every timeOfDay reads midnight
 };
 
 // A line edited by a LineEditor, echoed at the cursor in the attribute of the
