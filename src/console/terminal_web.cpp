@@ -181,7 +181,7 @@ class WebConsole final : public Console {
 
   ScreenBuffer screen_;           // the program's 80x25 screen, as the page's terminal is to show it
   uint8_t textAttribute_ = 0x07;  // attribute of the last writeText, used for the echo
-  int shownColumn_ = -1;          // where the page's cursor stands, -1 before the first show
+  int shownColumn_ = -1;          // the column the page's cursor stands on, -1 before the first show
   int shownLine_ = -1;            // the line the page's cursor stands on, -1 before the first show
   bool fixedClock_;               // every timeOfDay reads midnight
 };
