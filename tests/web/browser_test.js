@@ -23,6 +23,7 @@
 
 const { execFileSync, spawn } = require('child_process');
 const fs = require('fs');
+const http = require('http');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
@@ -115,6 +116,17 @@ async function typeKeys(page, script) {
 }
 
 const clockOf = screen => screen[0][0].slice(66).trim();
+
+// Whether a server answers at `url` within 20 s.
+async function serving(url) {
+  for (const end = Date.now() + 20000; Date.now() < end; await sleep(200)) {
+    const answered = await new Promise(resolve => {
+      http.get(url, response => { response.resume(); resolve(true); }).on('error', () => resolve(false));
+    });
+    if (answered) return true;
+  }
+  return false;
+}
 
 async function openPage(browser, url) {
   const page = await browser.newPage();
@@ -228,7 +240,7 @@ async function main() {
     const port = Number(new URL(pageUrl).port) + 1;
     plainServer = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1'],
       { cwd: webFolder, stdio: 'ignore' });
-    await sleep(800);
+    check(await serving(`http://127.0.0.1:${port}/`), `a plain server on port ${port}`);
     page = await openPage(browser, `http://127.0.0.1:${port}/?fixed-clock`);
     const single = await page.evaluate(() => ({ isolated: self.crossOriginIsolated, threads: tmguessPage.threads }));
     await typeKeys(page, play);
