@@ -26,10 +26,10 @@
     return;
   }
 
-  // Every core when the page may share memory, else one; ?threads=N asks for
-  // fewer (for measurements).
+  // Every core when the page may share memory (up to 32, which the game's
+  // fixed memory holds), else one; ?threads=N asks for fewer (for measurements).
   const isolated = self.crossOriginIsolated === true;
-  const cores = Math.max(1, navigator.hardwareConcurrency || 1);
+  const cores = Math.min(32, Math.max(1, navigator.hardwareConcurrency || 1));
   const asked = parseInt(params.get('threads'), 10);
   const threads = !isolated ? 1 : asked >= 1 && asked < cores ? asked : cores;
   const fixedClock = params.has('fixed-clock');
