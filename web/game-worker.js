@@ -31,17 +31,8 @@ function start(fixedClock) {
   importScripts('tmguess-single.js');
 }
 
-function send(data) {
-  const bytes = new TextEncoder().encode(data);
-  const text = game._malloc(bytes.length + 1);
-  game.HEAPU8.set(bytes, text);
-  game.HEAPU8[text + bytes.length] = 0;
-  game._tmguess_web_input(text);
-  game._free(text);
-}
-
 onmessage = event => {
   const m = event.data;
   if (m.start && !game) start(m.fixedClock);
-  else if (m.input !== undefined && game) send(m.input);
+  else if (m.input !== undefined && game) game.ccall('tmguess_web_input', null, ['string'], [m.input]);
 };

@@ -123,14 +123,7 @@
         Module.ENV.TMGUESS_THREADS = String(threads);
         if (fixedClock) Module.ENV.TMGUESS_WEB_FIXED_CLOCK = '1';
       }],
-      onRuntimeInitialized: () => started(data => {
-        const bytes = new TextEncoder().encode(data);
-        const text = Module._malloc(bytes.length + 1);
-        Module.HEAPU8.set(bytes, text);
-        Module.HEAPU8[text + bytes.length] = 0;
-        Module._tmguess_web_input(text);
-        Module._free(text);
-      }),
+      onRuntimeInitialized: () => started(data => Module.ccall('tmguess_web_input', null, ['string'], [data])),
       tmguessOutput: text => term.write(text),
       tmguessBeep: beep,
       tmguessWaiting: waiting,
