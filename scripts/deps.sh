@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing.
-# Usage: scripts/deps.sh play|test
+# Installs the Debian packages the build needs, only those that are missing,
+# and for the web page the npm packages of package-lock.json (npm ci).
+# Usage: scripts/deps.sh play|web|test
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
+mode=${1:-play}
 packages=(cmake make g++ pkg-config libncurses-dev)
 # Installed without the packages they recommend.
 lean=()
-if [ "${1:-play}" = test ]; then
+if [ "$mode" = web ] || [ "$mode" = test ]; then
+  # The web page: emscripten and the JavaScript parser its tools use, node
+  # and npm for the terminal (xterm.js), python3 to serve the page.
+  packages+=(emscripten node-acorn python3)
+  # A node and npm of another origin (nodejs of NodeSource brings npm with it) will do.
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
+if [ "$mode" = test ]; then
+  # The page's tests in a real browser.
+  packages+=(chromium)
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev)
   # The Windows cross-build and Wine to run its tests.
   packages+=(g++-mingw-w64-x86-64-posix wine wine64)
@@ -35,4 +48,14 @@ if [ $((${#missing_packages[@]} + ${#missing_lean[@]})) -gt 0 ]; then
   apt-get update -qq
   [ ${#missing_packages[@]} -eq 0 ] || apt-get install -y -qq "${missing_packages[@]}" >/dev/null
   [ ${#missing_lean[@]} -eq 0 ] || apt-get install -y -qq --no-install-recommends "${missing_lean[@]}" >/dev/null
+fi
+
+# The web page's terminal, and puppeteer-core for the browser tests: exactly
+# the versions of package-lock.json, installed again only when it changes.
+if [ "$mode" = web ] || [ "$mode" = test ]; then
+  lock_sum=$(sha256sum package-lock.json | cut -d' ' -f1)
+  if [ "$(cat node_modules/.installed-lock-sum 2>/dev/null)" != "$lock_sum" ]; then
+    npm ci --no-audit --no-fund --loglevel=error
+    echo "$lock_sum" >node_modules/.installed-lock-sum
+  fi
 fi

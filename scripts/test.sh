@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: optimised with GCC, then the Debian
-# package, under ThreadSanitizer, under AddressSanitizer and
-# UndefinedBehaviorSanitizer with clang, the fuzzer, and the aarch64 and
-# Windows cross-builds with their tests under qemu-user and Wine. Each stage's
-# time is listed at the end.
+# package, the web page (emscripten, node and headless chromium), under
+# ThreadSanitizer, under AddressSanitizer and UndefinedBehaviorSanitizer with
+# clang, the fuzzer, and the aarch64 and Windows cross-builds with their
+# tests under qemu-user and Wine. Each stage's time is listed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -120,6 +120,35 @@ for threads in 1 2 3 8; do
   TMGUESS_DIFFERENTIAL_THREADS=$threads TMGUESS_DIFFERENTIAL_SECONDS="$extra_seconds" \
     build/tests/differential_tests --gtest_brief=1
 done
+
+# ---- the web page ----------------------------------------------------------------
+# The preset web (emscripten): tmguess-batch.js under node against the native
+# tmguess-batch above, with 1 and 2 threads; then the page as
+# `scripts/play.sh --web` serves it, in headless chromium (tests/web). Its
+# screenshot is build-web/web.png (docs/web.png is one).
+stage "web build and browser tests"
+export NODE_PATH=/usr/share/nodejs
+cmake --preset web -DTMGUESS_WERROR=ON >/dev/null
+cmake --build --preset web -j"$jobs" --target tmguess-batch web_page
+tests/web/batch_parity.sh build/src/tmguess-batch build-web/src/tmguess-batch.js
+web_port=${TMGUESS_WEB_TEST_PORT:-8181}
+TMGUESS_WEB_PORT=$web_port scripts/play.sh --web >build-web/serve.log 2>&1 &
+web_server=$!
+set +e
+(
+  set -euo pipefail
+  for _ in $(seq 600); do
+    grep -q "http://127.0.0.1:$web_port/" build-web/serve.log 2>/dev/null && break
+    kill -0 "$web_server" 2>/dev/null || { cat build-web/serve.log >&2; exit 1; }
+    sleep 0.2
+  done
+  node tests/web/browser_test.js "http://127.0.0.1:$web_port/" build/src/tmguess-batch build-web/web.png
+)
+web_status=$?
+set -e
+kill "$web_server" 2>/dev/null || true
+wait "$web_server" 2>/dev/null || true
+[ "$web_status" -eq 0 ] || exit "$web_status"
 
 # ---- threads under ThreadSanitizer -------------------------------------------
 stage "thread sanitizer (GCC): the crew in the differential test and the key scripts"

@@ -8,6 +8,7 @@
 #include "console/key_codes.h"
 #include "console/line_editor.h"
 #include "console/memory_console.h"
+#include "console/web_terminal_text.h"
 
 #ifndef _WIN32
 #include <curses.h>
@@ -384,6 +385,39 @@ TEST(LineEditor, TheNameIsTheFirstWordOfTheEditedLine) {
   LineEditor editor;
   typeInto(editor, "x" + std::string(100, ' '));
   EXPECT_EQ(editor.line().size(), LineEditor::lineLength);
+}
+
+TEST(WebTerminalInput, WhatTheTerminalSendsBecomesKeyCodes) {
+  struct Case {
+    std::string input;
+    std::vector<uint16_t> codes;
+  };
+  const Case cases[] = {
+      {"y", {keys::y}},
+      {"Y", {keys::shiftY}},                                  // Shift gives another KeyCode
+      {"10\r \x7f", {keys::digit1, keys::digit0, keys::enter, keys::space, keys::backspace}},
+      {"\x1b", {keys::esc}},                                   // a lone ESC is the Esc key
+      {"\x03", {keys::ctrlC}},
+      {"\x1b[A\x1bOA", {keys::up, keys::up}},                  // cursor keys, both forms
+      {"\x1b[1;5D\x1b[3~\x1b[24~\x1bOP", {0x4B00, 0x5300, 0x8600, 0x3B00}},  // modifiers dropped
+      {"\x1b[200~m", {keys::m}},                               // no such key: nothing, the rest goes on
+      {"\x1b[12", {}},                                          // cut short: nothing
+      {"\xc3\xa9", {}},                                          // bytes above 0x7F name no key
+  };
+  for (const Case& c : cases) EXPECT_EQ(keyCodesOfTerminalInput(c.input), c.codes) << c.input;
+}
+
+TEST(WebTerminalText, LinesInTheirColoursThenTheCursor) {
+  ScreenBuffer screen;
+  screen.putText(0, 2, "a\x01", attributeOf(12, 7));  // light red on light grey; a control byte
+  screen.setCursor(5, 3);
+  const std::string text = terminalTextOf(screen, 1u << 2);
+  // Console colour 12 (red with intensity) is ANSI 9, 7 stays 7, 0 stays 0.
+  EXPECT_EQ(text, "\x1b[3;1H\x1b[0;38;5;9;48;5;7ma?\x1b[0;38;5;7;48;5;0m" + std::string(78, ' ') + "\x1b[4;6H");
+  for (int c = 0; c < 16; ++c) EXPECT_EQ(ansiColourOf(ansiColourOf(c)), c);
+  EXPECT_EQ(ansiColourOf(1), 4);    // blue
+  EXPECT_EQ(ansiColourOf(11), 14);  // light cyan
+  EXPECT_EQ(terminalTextOf(screen, 0), "\x1b[4;6H");
 }
 
 TEST(MemoryConsoleEvents, BeepWritesALineToTheSink) {
