@@ -31,7 +31,7 @@ bool budgetUsedUp(uint32_t& budget) {
 }
 
 // Counts a ring mismatch; the 1st, 2049th, 4097th, ... since start-up polls the keys.
-bool mismatchPolls(uint16_t& pollCounter) { return (pollCounter++ & 2047) == 0; }
+bool mismatchPolls(uint16_t& pollCounter) { return (pollCounter++ & (pollEvery - 1)) == 0; }
 
 // An output that is not a match, at the record `next`: whether it ends the
 // ring phase, as the prognosis or as a mismatch that calls for a poll (then
@@ -378,7 +378,7 @@ pushChoice:
     constexpr uint64_t leftBehind = uint64_t{1} << 33 | uint64_t{1} << 31;
     const uint16_t polls = phase.pollCounter;
     if (next->digit != bit && !expected.isPrognosis(expected.positionOf(next)) && (ring & leftBehind) == 0 &&
-        (polls & 2047) != 0 && ((polls + 3) & 2047) >= 3) {
+        (polls & (pollEvery - 1)) != 0 && ((polls + 3) & (pollEvery - 1)) >= 3) {
       phase.pollCounter = static_cast<uint16_t>(polls + 4);
       stack[depth - 1].alternative = 3;
       table.choose(i, 3);
@@ -391,7 +391,7 @@ pushChoice:
       FastFrame& f = stack[depth - 1];
       batchFrom(f, FastFrames::below(stack, depth), 0, table, expected, stateLimit, phase.batchCredit);
       if ((f.budgetEnds & 1) != 0) goto backtrack;
-      if ((f.mismatchEnds & 1) != 0 && (phase.pollCounter & 2047) != 0) {
+      if ((f.mismatchEnds & 1) != 0 && (phase.pollCounter & (pollEvery - 1)) != 0) {
         ++phase.pollCounter;
         goto backtrack;
       }
@@ -466,7 +466,7 @@ backtrack:
       if (settled != 0) {
         const uint64_t these = settled == 64 ? ~uint64_t{0} : (uint64_t{1} << settled) - 1;
         const uint32_t mismatches = bitsSet((f.mismatchEnds >> rel) & these);
-        const uint32_t beforePoll = (0u - phase.pollCounter) & 2047;  // mismatches still to come before the next poll
+        const uint32_t beforePoll = (0u - phase.pollCounter) & (pollEvery - 1);  // mismatches still to come before the next poll
         const uint32_t after = k + settled - 1;
         if (beforePoll >= mismatches && !(after >= f.last && FastFrames::allAtLast(stack, depth - 1))) {
           phase.pollCounter = static_cast<uint16_t>(phase.pollCounter + mismatches);
@@ -495,7 +495,7 @@ backtrack:
       if ((f.budgetEnds >> rel) & 1) {
         if (!FastFrames::allAtLast(stack, depth)) continue;
       } else if ((f.mismatchEnds >> rel) & 1) {
-        if ((phase.pollCounter & 2047) != 0 && !FastFrames::allAtLast(stack, depth)) {
+        if ((phase.pollCounter & (pollEvery - 1)) != 0 && !FastFrames::allAtLast(stack, depth)) {
           ++phase.pollCounter;
           continue;
         }
