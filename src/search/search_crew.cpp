@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <bitset>
 #include <condition_variable>
-#include <cstdlib>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -674,22 +673,6 @@ int onlineCores() {
 #endif
   if (cores == 0) cores = static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(cores, 1, SearchCrew::maxThreads);
-}
-
-bool threadsFromEnvironment(int& threads, std::string& error) {
-  const char* text = std::getenv("TMGUESS_THREADS");
-  if (text == nullptr || *text == '\0') {
-    threads = onlineCores();
-    return true;
-  }
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || value < 1 || value > SearchCrew::maxThreads || text[0] < '0' || text[0] > '9') {
-    error = std::string("TMGUESS_THREADS=") + text + ": not a thread count (1.." + std::to_string(SearchCrew::maxThreads) + ")";
-    return false;
-  }
-  threads = static_cast<int>(value);
-  return true;
 }
 
 }  // namespace tmguess
