@@ -427,7 +427,8 @@ struct SearchCrew::State {
     Slot& slot = *workers[mainThread].slot;
     slot.own = parts[p].start;
     slot.own.pollCounter = pollCounter;
-    SearchRun& run = slot.run.emplace(slot.own, given.last(), SearchStart::backtrack, parts[p].end, false, pace.checkpointRuns);
+    SearchRun& run =
+        slot.run.emplace(slot.own, given.last(), SearchStart::backtrack, parts[p].end, false, pace.checkpointRuns);
     PollReplay keys(static_cast<uint64_t>(pollsBefore));
     RunEnd end;
     while ((end = run.go(&keys)) == RunEnd::checkpoint) pacer.checkpoint();

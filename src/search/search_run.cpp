@@ -72,7 +72,8 @@ SearchRun::SearchRun(Engine& e, const ExpectedDigits& expected, SearchStart star
 }
 
 uint64_t SearchRun::mismatches() const {
-  return uint64_t{pollEvery} * pollBlocks_ + (static_cast<uint16_t>(ring_.pollCounter - deferredStart) & (pollEvery - 1));
+  const uint32_t sinceLastPoll = static_cast<uint16_t>(ring_.pollCounter - deferredStart) & (pollEvery - 1);
+  return uint64_t{pollEvery} * pollBlocks_ + sinceLastPoll;
 }
 
 void SearchRun::goLive(uint16_t pollCounter) {
