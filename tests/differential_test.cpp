@@ -342,7 +342,7 @@ void pickGame(std::mt19937_64& rng, int& level, std::string& row) {
 
 // A pollCounter close before a poll, so that polls fall inside short searches.
 uint16_t counterBeforePoll(std::mt19937_64& rng) {
-  return static_cast<uint16_t>(2048 * (rng() % 32) - static_cast<int>(rng() % 40));
+  return static_cast<uint16_t>(pollEvery * (rng() % 32) - static_cast<int>(rng() % 40));
 }
 
 // One case: returns false when the engines differed.

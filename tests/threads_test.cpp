@@ -17,6 +17,7 @@
 #include "batch/keys.h"
 #include "batch/predict.h"
 #include "console/memory_console.h"
+#include "search/search_environment.h"
 #include "search/search_crew.h"
 #include "frontend/play.h"
 
@@ -131,6 +132,14 @@ TEST(Threads, ThreadCountFromTheEnvironment) {
       EXPECT_GE(threads, 1);
     }
   }
+  // A bad value is echoed as any value the user gave: its first 40 bytes,
+  // a byte that is no printable text as \xNN.
+  const std::string bad = "\x1b[2J" + std::string(50, '7');
+  setVariable("TMGUESS_THREADS", bad.c_str());
+  int threads = 0;
+  std::string error;
+  EXPECT_FALSE(threadsFromEnvironment(threads, error));
+  EXPECT_EQ(error, "TMGUESS_THREADS='\\x1b[2J" + std::string(36, '7') + "...': not a thread count (1..256)");
   setVariable("TMGUESS_THREADS", nullptr);
 }
 

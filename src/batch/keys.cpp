@@ -8,7 +8,7 @@
 #include "search/search_crew.h"
 #include "console/memory_console.h"
 #include "frontend/play.h"
-#include "frontend/quoted_value.h"
+#include "console/quoted_value.h"
 
 namespace tmguess {
 

@@ -8,8 +8,8 @@
 #include "batch/keys.h"
 #include "batch/predict.h"
 #include "batch/score.h"
-#include "frontend/quoted_value.h"
-#include "simd/simd_path.h"
+#include "search/search_environment.h"
+#include "console/quoted_value.h"
 
 namespace {
 

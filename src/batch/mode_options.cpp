@@ -4,7 +4,8 @@
 #include <ostream>
 
 #include "batch/operands.h"
-#include "frontend/quoted_value.h"
+#include "search/search_environment.h"
+#include "console/quoted_value.h"
 #include "search/search_crew.h"
 
 namespace tmguess {

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "engine/engine.h"
-#include "frontend/quoted_value.h"
+#include "console/quoted_value.h"
 
 namespace tmguess {
 

@@ -7,7 +7,7 @@
 #include "batch/mode_options.h"
 #include "batch/operands.h"
 #include "engine/engine.h"
-#include "frontend/quoted_value.h"
+#include "console/quoted_value.h"
 #include "search/think.h"
 #include "search/search_crew.h"
 

@@ -10,6 +10,7 @@
 // so a table index is the stored state plus the symbol read.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "console/key_source.h"
@@ -24,6 +25,12 @@ inline constexpr int choiceStackWords = 360; // room for 40 ChoiceFrames
 inline constexpr int rowLength = 560;        // cells of the Row
 inline constexpr uint16_t undefinedAction = 4;
 inline constexpr uint16_t budgetCeiling = 32000;
+// Ring mismatches from one keyboard poll to the next: the polls fall on the
+// 1st, 2049th, 4097th, ... ring mismatch counted by pollCounter, the counts
+// whose low bits, pollEvery - 1, are all 0. A power of two, so that those
+// bits are a mask and the period divides pollCounter's wrap at 65536.
+inline constexpr uint32_t pollEvery = 2048;
+static_assert(std::has_single_bit(pollEvery) && pollEvery <= 65536);
 
 // Word offsets inside a ChoiceFrame.
 enum FrameWord : int {

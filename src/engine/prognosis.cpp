@@ -15,7 +15,7 @@ OutputOutcome outputEvent(Engine& e, KeySource& keys) {
   if (e.longTapeMode) return OutputOutcome::fail;
   // A ring mismatch: the 1st, 2049th, 4097th, ... since start-up polls the keys.
   uint16_t noted = e.pollCounter++;
-  if ((noted & 2047) == 0 && keys.keyWaiting()) {
+  if ((noted & (pollEvery - 1)) == 0 && keys.keyWaiting()) {
     if (keys.waitKey() == keys::ctrlC) {
       e.givenLength = e.producedCount;
       return OutputOutcome::interrupted;

@@ -6,9 +6,9 @@
 
 #include "console/terminal.h"
 #include "search/search_crew.h"
-#include "simd/simd_path.h"
+#include "search/search_environment.h"
 #include "frontend/play.h"
-#include "frontend/quoted_value.h"
+#include "console/quoted_value.h"
 
 namespace {
 

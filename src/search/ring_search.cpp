@@ -31,7 +31,11 @@ bool budgetUsedUp(uint32_t& budget) {
 }
 
 // Counts a ring mismatch; the 1st, 2049th, 4097th, ... since start-up polls the keys.
-bool mismatchPolls(uint16_t& pollCounter) { return (pollCounter++ & 2047) == 0; }
+bool mismatchPolls(uint16_t& pollCounter) { return (pollCounter++ & (pollEvery - 1)) == 0; }
+
+// The ring mismatches that can still be counted before one calls for a
+// poll: 0 when the next one does.
+uint32_t quietMismatches(uint16_t pollCounter) { return (0u - pollCounter) & (pollEvery - 1); }
 
 // An output that is not a match, at the record `next`: whether it ends the
 // ring phase, as the prognosis or as a mismatch that calls for a poll (then
@@ -214,10 +218,67 @@ void batchFrom(FastFrame& f, FastFrame* below, uint32_t k, const PackedTable& ta
   }
 }
 
+// What frame f's latest batch found of the run of its alternative k.
+enum class BatchFound {
+  nothing,        // no end the run can be passed over for: it is to be made
+  budgetEnd,      // it ends by the budget
+  quietMismatch,  // it ends by a mismatch that calls for no poll, not yet counted
+};
+BatchFound batchFound(const FastFrame& f, uint32_t k, uint16_t pollCounter) {
+  const uint32_t rel = k - f.batchFirst;
+  if ((f.budgetEnds >> rel) & 1) return BatchFound::budgetEnd;
+  if (((f.mismatchEnds >> rel) & 1) && quietMismatches(pollCounter) != 0) return BatchFound::quietMismatch;
+  return BatchFound::nothing;
+}
+
+// A run the batch settled is passed over as made: its mismatch, if any, is counted.
+void passOver(BatchFound found, uint16_t& pollCounter) {
+  if (found == BatchFound::quietMismatch) ++pollCounter;
+}
+
+// The alternatives from k on that frame f's latest batch settled, up to the
+// first it did not, and the mismatches they end by.
+struct SettledStretch {
+  uint32_t runs;        // 0..64
+  uint32_t mismatches;  // 0..runs
+};
+SettledStretch settledStretch(const FastFrame& f, uint32_t k) {
+  const uint32_t rel = k - f.batchFirst;
+  const uint32_t runs = static_cast<uint32_t>(std::countr_one((f.budgetEnds | f.mismatchEnds) >> rel));
+  if (runs == 0) return SettledStretch{0, 0};
+  const uint64_t these = runs == 64 ? ~uint64_t{0} : (uint64_t{1} << runs) - 1;
+  return SettledStretch{runs, bitsSet((f.mismatchEnds >> rel) & these)};
+}
+
+// Whether the stretch of frame f's runs from k on can be passed over at
+// once: none of its mismatches calls for a poll, and its last run is not the
+// last run of the search (`stack` holds `depth` frames, f the top one),
+// whose registers stay. Otherwise they go one by one.
+bool stretchPassesOver(const SettledStretch& stretch, uint32_t k, uint16_t pollCounter, const FastFrame* stack,
+                       uint32_t depth) {
+  const FastFrame& f = stack[depth - 1];
+  return stretch.runs != 0 && quietMismatches(pollCounter) >= stretch.mismatches &&
+         !(k + stretch.runs - 1 >= f.last && FastFrames::allAtLast(stack, depth - 1));
+}
+
+// Where a batch of frame f cut off the run of its alternative k, having made
+// it that far; null where it did not.
+const ResumePoint* cutFor(const FastFrame& f, uint32_t k) { return f.cut.alternative == k ? &f.cut : nullptr; }
+
+// Where the run of frame f's alternative k starts other than at the frame:
+// the resume point the run before it left (pairedCarryOut), or the cut of a
+// batch that made it that far; null for neither.
+const ResumePoint* resumeFor(const FastFrame& f, uint32_t k) {
+  const ResumePoint& r = f.resume.alternative == k ? f.resume : f.cut;
+  return r.alternative == k ? &r : nullptr;
+}
+
 }  // namespace
 
 // The ring phase as one function of labels, so that the registers stay in
-// locals across every turn of the search. Its map:
+// locals across every turn of the search. The labels move the registers and
+// decide; what a batch found, and whether a run may be passed over for it,
+// they ask of the helpers above, named at the right. Its map:
 //
 //   start ──step──────────▶ 1. step ──budget left──▶ 2. carryOut
 //         └─backtrack──────────────────────────────▶ 5. backtrack
@@ -228,18 +289,20 @@ void batchFrom(FastFrame& f, FastFrame* below, uint32_t k, const PackedTable& ta
 //                        the span limit ───────────▶ 9. done (spanLimit)
 //                        an output that misses ────▶ 4. unmatchedOutput
 //                        the budget used up ───────▶ 5. backtrack
-//   3. pushChoice      a new frame, its first alternative
-//                        counted without a run ────▶ 5. backtrack
-//                        settled by a batch ───────▶ 5. backtrack
-//                        cut off by a batch ───────▶ 1. step (from the cut)
+//   3. pushChoice      a new frame, its first alternative, a batch from it     (batchFrom)
+//                        counted without a run ────▶ 5. backtrack              (quietMismatches)
+//                        settled by a batch ───────▶ 5. backtrack              (batchFound, passOver)
+//                        cut off by a batch ───────▶ 1. step (from the cut)    (cutFor)
 //                        otherwise ────────────────▶ 6. pairedCarryOut
 //   4. unmatchedOutput the prognosis, a poll due ──▶ 9. done
 //                      otherwise ──────────────────▶ 5. backtrack
 //   5. backtrack       a checkpoint, exhausted,
 //                        the part's floor ─────────▶ 9. done
-//                      the next alternative
-//                        passed over (settled) ────▶ 5. backtrack (loop)
-//                        from a resume point ──────▶ 1. step
+//                      the next alternative, a batch from it past the last one (batchFrom)
+//                        a settled stretch ────────▶ 5. backtrack (loop)       (settledStretch, stretchPassesOver)
+//                        no way out ───────────────▶ 5. backtrack (loop)       (FastFrames::hasWayOut)
+//                        settled by a batch ───────▶ 5. backtrack (loop)       (batchFound, passOver)
+//                        from a resume point ──────▶ 1. step                   (resumeFor)
 //                        writing 0 ────────────────▶ 6. pairedCarryOut
 //                        writing 1 ────────────────▶ 2. carryOut
 //   6. pairedCarryOut  the run and its twin alike, until
@@ -376,10 +439,10 @@ pushChoice:
     // that is a mismatch, on the ring (no move leaves a 1 32 cells behind)
     // and with no poll due among the four, they are counted as made.
     constexpr uint64_t leftBehind = uint64_t{1} << 33 | uint64_t{1} << 31;
-    const uint16_t polls = phase.pollCounter;
+    constexpr uint32_t firstFour = 4;
     if (next->digit != bit && !expected.isPrognosis(expected.positionOf(next)) && (ring & leftBehind) == 0 &&
-        (polls & 2047) != 0 && ((polls + 3) & 2047) >= 3) {
-      phase.pollCounter = static_cast<uint16_t>(polls + 4);
+        quietMismatches(phase.pollCounter) >= firstFour) {
+      phase.pollCounter = static_cast<uint16_t>(phase.pollCounter + firstFour);
       stack[depth - 1].alternative = 3;
       table.choose(i, 3);
       goto backtrack;
@@ -390,20 +453,18 @@ pushChoice:
       // settles is counted as the backtrack would count it.
       FastFrame& f = stack[depth - 1];
       batchFrom(f, FastFrames::below(stack, depth), 0, table, expected, stateLimit, phase.batchCredit);
-      if ((f.budgetEnds & 1) != 0) goto backtrack;
-      if ((f.mismatchEnds & 1) != 0 && (phase.pollCounter & 2047) != 0) {
-        ++phase.pollCounter;
+      if (const BatchFound found = batchFound(f, 0, phase.pollCounter); found != BatchFound::nothing) {
+        passOver(found, phase.pollCounter);
         goto backtrack;
       }
-      const ResumePoint& r = f.cut;
-      if (r.alternative == 0) {
+      if (const ResumePoint* r = cutFor(f, 0)) {
         // The run goes on where it stands, not from the frame, whose head
         // is in word 0: the cut moved the head as far from the frame's.
-        ring = r.ring;
-        position += r.position - f.position;
-        budget = r.budget;
-        next = expected.at(r.produced);
-        state = r.state;
+        ring = r->ring;
+        position += r->position - f.position;
+        budget = r->budget;
+        next = expected.at(r->produced);
+        state = r->state;
         goto step;
       }
     }
@@ -461,19 +522,13 @@ backtrack:
       // it did not, are passed over at once, their mismatches counted,
       // unless one of those calls for a poll or the last of them is the
       // last run of the search: then they go one by one, below.
-      const uint32_t rel = k - f.batchFirst;
-      const uint32_t settled = static_cast<uint32_t>(std::countr_one((f.budgetEnds | f.mismatchEnds) >> rel));
-      if (settled != 0) {
-        const uint64_t these = settled == 64 ? ~uint64_t{0} : (uint64_t{1} << settled) - 1;
-        const uint32_t mismatches = bitsSet((f.mismatchEnds >> rel) & these);
-        const uint32_t beforePoll = (0u - phase.pollCounter) & 2047;  // mismatches still to come before the next poll
-        const uint32_t after = k + settled - 1;
-        if (beforePoll >= mismatches && !(after >= f.last && FastFrames::allAtLast(stack, depth - 1))) {
-          phase.pollCounter = static_cast<uint16_t>(phase.pollCounter + mismatches);
-          f.alternative = static_cast<uint8_t>(after);
-          if (after >= f.freshFirst) topState = f.frameTop + 2;
-          continue;
-        }
+      const SettledStretch stretch = settledStretch(f, k);
+      if (stretchPassesOver(stretch, k, phase.pollCounter, stack, depth)) {
+        const uint32_t after = k + stretch.runs - 1;
+        phase.pollCounter = static_cast<uint16_t>(phase.pollCounter + stretch.mismatches);
+        f.alternative = static_cast<uint8_t>(after);
+        if (after >= f.freshFirst) topState = f.frameTop + 2;
+        continue;
       }
     }
     f.alternative = static_cast<uint8_t>(k);
@@ -491,26 +546,23 @@ backtrack:
         continue;
     }
     if (batching) {
-      const uint32_t rel = k - f.batchFirst;
-      if ((f.budgetEnds >> rel) & 1) {
-        if (!FastFrames::allAtLast(stack, depth)) continue;
-      } else if ((f.mismatchEnds >> rel) & 1) {
-        if ((phase.pollCounter & 2047) != 0 && !FastFrames::allAtLast(stack, depth)) {
-          ++phase.pollCounter;
-          continue;
-        }
+      // A run the batch settled is passed over, unless it is the last run
+      // of the search, whose registers stay.
+      const BatchFound found = batchFound(f, k, phase.pollCounter);
+      if (found != BatchFound::nothing && !FastFrames::allAtLast(stack, depth)) {
+        passOver(found, phase.pollCounter);
+        continue;
       }
     }
     phase.held = true;
     // The run of the alternative before went the same way up to its resume
     // point; a batch may have made this run up to its cut.
-    const ResumePoint& r = f.resume.alternative == k ? f.resume : f.cut;
-    if (r.alternative == k) {
-      ring = r.ring;
-      position = r.position;
-      budget = r.budget;
-      next = expected.at(r.produced);
-      state = r.state;
+    if (const ResumePoint* r = resumeFor(f, k)) {
+      ring = r->ring;
+      position = r->position;
+      budget = r->budget;
+      next = expected.at(r->produced);
+      state = r->state;
       goto step;
     }
     // Restore the run saved in the frame: the symbol and state that met the

@@ -19,18 +19,15 @@
 //   it. A part set aside is taken up again by main when its turn comes, or
 //   by a helper that finds nothing earlier to do.
 //
-// Each thread waits on a condition variable of its own, and is woken only
-// by what it waits for: an answer, a part, a part taken over or done, the
-// end of the think. When no more threads think than there are cores, the
-// thread that answers runs meanwhile: a waiting thread then first looks
-// for the answer for a while without sleeping, as it mostly comes within a
-// checkpoint, sooner than a sleeping thread would wake up.
+// The parts and the slots their runs are made in come from a pool of the
+// crew's (crew_parts.h); each thread waits on a condition variable of its
+// own (crew_waits.h), and is woken only by what it waits for: an answer, a
+// part, a part taken over or done, the end of the think.
 #include "search/search_crew.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bitset>
-#include <condition_variable>
-#include <cstdlib>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -43,41 +40,22 @@
 #endif
 
 #include "packed/expected_digits.h"
+#include "search/crew_parts.h"
+#include "search/crew_waits.h"
 #include "search/search_run.h"
 
 namespace tmguess {
 
 namespace {
 
-constexpr int none = -1;
-constexpr int pending = -2;
+using crew::none;
+using crew::Part;
+using crew::Slot;
+constexpr int pending = -2;   // a helper's reply while it waits for one
 constexpr int mainThread = 0;
-constexpr int partsPerThread = 32;
-constexpr int spareSlotsPerThread = 8;  // slots for the runs of parts set aside
 
-// An Engine and a run in it, for a part searched away from the caller's Engine.
-struct Slot {
-  Engine own;                     // the Engine the run works in
-  std::optional<SearchRun> run;   // the run, once one is made
-};
-
-// A part of a think's search, in the order of the one-thread search.
-struct Part {
-  Engine start;          // where it starts: its frames and table, the Row (not for the think's first part)
-  PartEnd end;           // where it ends
-  SearchRun::WorkPerDepth work;  // what the run it was split off had learnt of the work per depth
-  int next = none;       // the part after it, or none
-  int owner = none;      // the thread running it, or none
-  Slot* parked = nullptr;  // set aside: the slot its run waits in, where it stands; owner is none
-  bool done = false;     // searched to its end; the fields below hold what it left
-  RunEnd outcome{};      // rangeDone, prognosis or exhausted
-  uint64_t mismatches = 0;  // ring mismatches counted in it
-  Engine result;         // the Engine it left, table written back
-  uint32_t pushedFrom = 0;  // the lowest frame it pushed
-  uint32_t pushedTo = 0;    // one past the highest frame it pushed
-  uint64_t withdrawn = 0;   // bit i: it withdrew table entry i
-};
-
+// One thread of the crew, as the others see it: the part it runs and what
+// it was asked or given.
 struct Worker {
   std::thread thread;                  // a helper's thread; none for main
   Slot* slot = nullptr;                // the slot it runs parts in (main: where it takes a run over)
@@ -87,8 +65,30 @@ struct Worker {
   int reply = none;                    // as a helper waiting (asking or idle): pending, then the part it got or none
   bool handOver = false;               // main waits to take this one's part over
   bool resuming = false;               // the part it was given was set aside: its run goes on in its slot
-  std::condition_variable wakeUp;      // it sleeps on this, under the crew's mutex, until told (State::tell)
-  std::atomic<bool> told{false};       // told since it began to wait (State::await)
+};
+
+// The given beginning of a think's Row, kept from one think to the next for
+// as long as the Row's given digits stay the same: most thinks are short,
+// and making it anew would be much of their work.
+class GivenDigits {
+ public:
+  // The given beginning of e's Row.
+  const ExpectedDigits& of(const Engine& e) {
+    const size_t given = e.givenLength > rowLength ? rowLength : e.givenLength;
+    if (e.givenLength != givenLength_ || !std::equal(e.Row, e.Row + given, row_)) {
+      std::construct_at(&expected_, e);
+      std::copy(e.Row, e.Row + given, row_);
+      givenLength_ = e.givenLength;
+    }
+    return expected_;
+  }
+  // The one made last.
+  const ExpectedDigits& last() const { return expected_; }
+
+ private:
+  ExpectedDigits expected_{Engine{}};  // made from the digits below
+  uint16_t row_[rowLength] = {};       // the given digits it was made from
+  uint16_t givenLength_ = 0;           // givenLength it was made from, 0..560
 };
 
 // The Engine after a part that ended with rangeDone: the ChoiceStack frames
@@ -131,15 +131,10 @@ struct SearchCrew::State {
   CrewPace pace;                      // how eagerly thinks are split
   int threads;                        // main and the helpers, 1..maxThreads
   std::unique_ptr<Worker[]> workers;  // main first, then the helpers
-  std::unique_ptr<Slot[]> slots;      // one per thread, and spareSlotsPerThread per helper for parts set aside
-  std::vector<Slot*> freeSlots;       // the slots neither a thread's nor a part's set aside
-  std::unique_ptr<Part[]> parts;      // partsPerThread per thread
-  int partCount;                      // the parts there are
-  std::vector<int> freeParts;         // parts not in use, reserved for every part
-
-  bool spin;                          // no more threads than cores: a waiting thread looks a while before it sleeps
+  crew::Waits waits;                  // how the threads wait for each other, under the mutex
 
   std::mutex mutex;                 // guards all below, the parts' links and states, and the workers' requests
+  crew::PartPool parts;             // the parts of the think and the slots of their runs
   bool shutdown = false;            // the crew is going: helpers end
   bool active = false;              // a think wants helpers
   bool cancel = false;              // the think is over: helpers drop their parts
@@ -148,66 +143,26 @@ struct SearchCrew::State {
   int front = none;                 // the part main is on: the earliest not committed
   std::vector<int> idle;            // the helpers of the think waiting for a part from any owner, reserved for all
   std::atomic<int> idleCount{0};    // idle.size(), for the owners' checkpoints to read without the mutex
-  // The given beginning of the think, kept from one think to the next for
-  // as long as the Row's given digits stay the same: most thinks are short,
-  // and making it anew would be much of their work.
-  ExpectedDigits expected{Engine{}};
-  uint16_t expectedRow[rowLength] = {};  // the given digits it was made from
-  uint16_t expectedGiven = 0;            // givenLength it was made from
+  GivenDigits given;                // the given beginning of the think's Row
   CrewCounts counts;                // what the thinks have done
 
   State(int threadCount, CrewPace p)
       : pace(p),
         threads(threadCount),
         workers(new Worker[threadCount]),
-        slots(new Slot[threadCount + (threadCount - 1) * spareSlotsPerThread]),
-        parts(new Part[threadCount * partsPerThread]),
-        partCount(threadCount * partsPerThread),
-        spin(threadCount <= onlineCores()) {
-    freeParts.reserve(partCount);
+        waits(threadCount, threadCount <= onlineCores()),
+        parts(threadCount) {
     idle.reserve(threadCount);
-    for (int t = 0; t < threads; ++t) workers[t].slot = &slots[t];
-    const int spare = (threadCount - 1) * spareSlotsPerThread;
-    freeSlots.reserve(spare);
-    for (int n = 0; n < spare; ++n) freeSlots.push_back(&slots[threadCount + n]);
+    for (int t = 0; t < threads; ++t) workers[t].slot = parts.threadSlot(t);
   }
 
-  // Part p, set aside, goes on with thread t: its run's slot becomes the
-  // thread's, and the thread's own slot is free.
-  void takeUp(int t, int p) {
-    Part& q = parts[p];
-    freeSlots.push_back(workers[t].slot);
-    workers[t].slot = q.parked;
-    q.parked = nullptr;
-    q.owner = t;
-  }
+  // Part p, set aside, goes on with thread t, in the slot its run waits in.
+  void takeUp(int t, int p) { parts.takeUp(p, t, workers[t].slot); }
 
-  // Tells thread t that what it may wait for has changed. Under the mutex.
-  void tell(int t) {
-    workers[t].told.store(true, std::memory_order_release);
-    workers[t].wakeUp.notify_one();
-  }
-
-  // Waits, as thread `me`, until `done` holds; only a thread that tells it
-  // wakes it. With no more threads than cores the answer mostly comes
-  // within a checkpoint of a thread running meanwhile, sooner than a
-  // sleeping thread wakes up, so it first looks for a while without
-  // sleeping.
+  void tell(int t) { waits.tell(t); }
   template <class Done>
   void await(int me, std::unique_lock<std::mutex>& lock, Done done) {
-    if (done()) return;
-    Worker& w = workers[me];
-    if (spin) {
-      w.told.store(false, std::memory_order_relaxed);
-      lock.unlock();
-      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-      for (int look = 1; !w.told.load(std::memory_order_acquire); ++look) {
-        if (look % 64 == 0 && std::chrono::steady_clock::now() > until) break;
-        std::this_thread::yield();
-      }
-      lock.lock();
-    }
-    w.wakeUp.wait(lock, done);
+    waits.await(me, lock, done);
   }
 
   // Helper t waits for a part from any owner, in the think going on.
@@ -238,19 +193,6 @@ struct SearchCrew::State {
     if (--busy == 0) tell(mainThread);
   }
 
-  int allocatePart() {
-    if (freeParts.empty()) return none;
-    int p = freeParts.back();
-    freeParts.pop_back();
-    Part& q = parts[p];
-    q.next = none;
-    q.owner = none;
-    q.parked = nullptr;
-    q.done = false;
-    return p;
-  }
-  void freePart(int p) { freeParts.push_back(p); }
-
   // Answers a helper waiting for a part of `me`'s with none.
   void refuseStealer(int me) {
     Worker& w = workers[me];
@@ -265,11 +207,11 @@ struct SearchCrew::State {
   // none when the run has none to spare.
   int splitOff(int me, SearchRun& run, int owner) {
     if (cancel) return none;
-    const int p = allocatePart();
+    const int p = parts.allocatePart();
     if (p == none) return none;
     Part& q = parts[p];
     if (!run.split(q.start, q.end, pace.splitRuns)) {
-      freePart(p);
+      parts.freePart(p);
       return none;
     }
     std::copy(std::begin(run.workPerDepth()), std::end(run.workPerDepth()), q.work);
@@ -326,7 +268,7 @@ struct SearchCrew::State {
         return p;
       }
       if (q.done || q.owner == none || q.owner == me || asked[q.owner] || workers[q.owner].stealer != none ||
-          freeParts.empty()) {
+          !parts.partsLeft()) {
         p = q.next;
         continue;
       }
@@ -360,7 +302,7 @@ struct SearchCrew::State {
     Slot& slot = *w.slot;
     if (!w.resuming) {
       slot.own = parts[p].start;
-      slot.run.emplace(slot.own, expected, SearchStart::backtrack, parts[p].end, true, pace.checkpointRuns);
+      slot.run.emplace(slot.own, given.last(), SearchStart::backtrack, parts[p].end, true, pace.checkpointRuns);
       slot.run->learn(parts[p].work);
     }
     w.resuming = false;
@@ -386,14 +328,9 @@ struct SearchCrew::State {
         if (park && !w.handOver) {
           // Only where a spare slot is left and another part, not main's
           // turn yet, comes before this one.
-          if (freeSlots.empty() || p == front) {
+          if (p == front || !parts.setAside(p, w.slot)) {
             mayPark = false;
           } else {
-            Part& q = parts[p];
-            q.parked = w.slot;
-            q.owner = none;
-            w.slot = freeSlots.back();
-            freeSlots.pop_back();
             ++counts.parked;
             if (!idle.empty()) {
               // An idle helper has nothing earlier to do: it takes it up.
@@ -480,12 +417,7 @@ struct SearchCrew::State {
     idle.clear();
     idleCount.store(0, std::memory_order_relaxed);
     await(mainThread, lock, [&] { return busy == 0; });
-    // The runs set aside are dropped with the think.
-    for (int p = 0; p < partCount; ++p) {
-      if (parts[p].parked == nullptr) continue;
-      freeSlots.push_back(parts[p].parked);
-      parts[p].parked = nullptr;
-    }
+    parts.dropSetAside();
   }
 
   // Makes part p again from its start, live, up to the poll that took
@@ -495,7 +427,8 @@ struct SearchCrew::State {
     Slot& slot = *workers[mainThread].slot;
     slot.own = parts[p].start;
     slot.own.pollCounter = pollCounter;
-    SearchRun& run = slot.run.emplace(slot.own, expected, SearchStart::backtrack, parts[p].end, false, pace.checkpointRuns);
+    SearchRun& run =
+        slot.run.emplace(slot.own, given.last(), SearchStart::backtrack, parts[p].end, false, pace.checkpointRuns);
     PollReplay keys(static_cast<uint64_t>(pollsBefore));
     RunEnd end;
     while ((end = run.go(&keys)) == RunEnd::checkpoint) pacer.checkpoint();
@@ -503,19 +436,88 @@ struct SearchCrew::State {
     return resultOf(end);
   }
 
+  void engage();
+  std::optional<ThinkResult> followingParts(Engine& e, KeySource& keys, uint16_t pollCounter, StillThinking& pacer,
+                                            SearchRun*& run);
   ThinkResult think(Engine& e, KeySource& keys, SearchStart start, StillThinking& pacer);
-
-  // The given beginning of e's Row.
-  const ExpectedDigits& expectedDigitsOf(const Engine& e) {
-    const size_t given = e.givenLength > rowLength ? rowLength : e.givenLength;
-    if (e.givenLength != expectedGiven || !std::equal(e.Row, e.Row + given, expectedRow)) {
-      std::construct_at(&expected, e);
-      std::copy(e.Row, e.Row + given, expectedRow);
-      expectedGiven = e.givenLength;
-    }
-    return expected;
-  }
 };
+
+// The helpers join a think: main's part is the whole search so far, and
+// the helpers waiting between thinks become idle in it, still asleep: each
+// wakes when a part is split off for it.
+void SearchCrew::State::engage() {
+  std::lock_guard<std::mutex> lock(mutex);
+  parts.freeAllParts();
+  front = parts.allocatePart();
+  parts[front].owner = mainThread;
+  workers[mainThread].part = front;
+  cancel = false;
+  active = true;
+  joined = true;
+  ++counts.engaged;
+  for (int t = 1; t < threads; ++t)
+    if (workers[t].reply == pending) enlist(t);
+}
+
+// Main's part is done to its end, the polls before the next part counted in
+// `pollCounter`: the parts after it, in order, until one is left running,
+// which main then goes on with live in `run` (the result is empty), or the
+// think ends.
+std::optional<ThinkResult> SearchCrew::State::followingParts(Engine& e, KeySource& keys, uint16_t pollCounter,
+                                                             StillThinking& pacer, SearchRun*& run) {
+  std::unique_lock<std::mutex> lock(mutex);
+  int p = front;
+  parts[p].owner = none;
+  workers[mainThread].part = none;
+  refuseStealer(mainThread);
+  for (;;) {
+    const int next = parts[p].next;
+    parts.freePart(p);
+    p = front = next;
+    Part& q = parts[p];
+    if (!q.done && q.parked != nullptr) {
+      takeUp(mainThread, p);
+      ++counts.takenAside;
+    } else if (!q.done) {
+      // Take its run over where it stands.
+      Worker& owner = workers[q.owner];
+      owner.handOver = true;
+      owner.attention.store(true, std::memory_order_relaxed);
+      await(mainThread, lock, [&] { return q.done || q.owner == mainThread; });
+    }
+    if (q.done) {
+      // Searched ahead to its end: its polls now, then what it left.
+      ++counts.doneAhead;
+      lock.unlock();
+      const int64_t polled = makePolls(keys, pollCounter, q.mismatches);
+      if (polled >= 0) {
+        stopHelpers();
+        return searchAgain(e, p, pollCounter, polled, pacer);
+      }
+      pollCounter = static_cast<uint16_t>(pollCounter + q.mismatches);
+      if (q.outcome != RunEnd::rangeDone) {
+        stopHelpers();
+        takeLast(e, q.result, q.pushedTo, q.withdrawn, pollCounter);
+        return resultOf(q.outcome);
+      }
+      layOver(e, q.result, q.pushedFrom, q.pushedTo, q.withdrawn);
+      lock.lock();
+      continue;
+    }
+    // Handed over: the polls it has passed, then it goes on live.
+    workers[mainThread].part = p;
+    lock.unlock();
+    run = &*workers[mainThread].slot->run;
+    const uint64_t passed = run->mismatches();
+    const int64_t polled = makePolls(keys, pollCounter, passed);
+    if (polled >= 0) {
+      stopHelpers();
+      return searchAgain(e, p, pollCounter, polled, pacer);
+    }
+    run->goLive(static_cast<uint16_t>(pollCounter + passed));
+    return std::nullopt;
+  }
+}
 
 ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart start, StillThinking& pacer) {
   // Should a poll throw, the helpers stop all the same before the think is left.
@@ -527,7 +529,7 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
   } stopOnLeaving{*this};
   const auto began = std::chrono::steady_clock::now();
   bool engaged = false;
-  SearchRun first(e, expectedDigitsOf(e), start, PartEnd{}, false, pace.checkpointRuns);
+  SearchRun first(e, given.of(e), start, PartEnd{}, false, pace.checkpointRuns);
   SearchRun* run = &first;
   for (;;) {
     // Main's part, live.
@@ -536,22 +538,8 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
       pacer.checkpoint();
       if (!engaged) {
         if (threads == 1 || std::chrono::steady_clock::now() - began < pace.engageAfter) continue;
-        // The helpers join: main's part is the whole search so far.
-        std::lock_guard<std::mutex> lock(mutex);
-        freeParts.clear();
-        for (int p = partCount; p-- > 0;) freeParts.push_back(p);
-        front = allocatePart();
-        parts[front].owner = mainThread;
-        workers[mainThread].part = front;
-        cancel = false;
-        active = true;
-        joined = true;
+        engage();
         engaged = true;
-        ++counts.engaged;
-        // The helpers waiting between thinks become idle in this one, still
-        // asleep: each wakes when a part is split off for it.
-        for (int t = 1; t < threads; ++t)
-          if (workers[t].reply == pending) enlist(t);
       }
       if (toServe(mainThread, *run)) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -566,61 +554,8 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
     }
     run->writeBackTable();
     if (run != &first) layOver(e, run->engine(), run->pushedFrom(), run->pushedTo(), run->withdrawn());
-    uint16_t pollCounter = run->pollCounter();
-
-    // The parts after it, in order, until one is left running.
-    std::unique_lock<std::mutex> lock(mutex);
-    int p = front;
-    parts[p].owner = none;
-    workers[mainThread].part = none;
-    refuseStealer(mainThread);
-    for (;;) {
-      const int next = parts[p].next;
-      freePart(p);
-      p = front = next;
-      Part& q = parts[p];
-      if (!q.done && q.parked != nullptr) {
-        takeUp(mainThread, p);
-        ++counts.takenAside;
-      } else if (!q.done) {
-        // Take its run over where it stands.
-        Worker& owner = workers[q.owner];
-        owner.handOver = true;
-        owner.attention.store(true, std::memory_order_relaxed);
-        await(mainThread, lock, [&] { return q.done || q.owner == mainThread; });
-      }
-      if (q.done) {
-        // Searched ahead to its end: its polls now, then what it left.
-        ++counts.doneAhead;
-        lock.unlock();
-        const int64_t polled = makePolls(keys, pollCounter, q.mismatches);
-        if (polled >= 0) {
-          stopHelpers();
-          return searchAgain(e, p, pollCounter, polled, pacer);
-        }
-        pollCounter = static_cast<uint16_t>(pollCounter + q.mismatches);
-        if (q.outcome != RunEnd::rangeDone) {
-          stopHelpers();
-          takeLast(e, q.result, q.pushedTo, q.withdrawn, pollCounter);
-          return resultOf(q.outcome);
-        }
-        layOver(e, q.result, q.pushedFrom, q.pushedTo, q.withdrawn);
-        lock.lock();
-        continue;
-      }
-      // Handed over: the polls it has passed, then it goes on live.
-      workers[mainThread].part = p;
-      lock.unlock();
-      run = &*workers[mainThread].slot->run;
-      const uint64_t passed = run->mismatches();
-      const int64_t polled = makePolls(keys, pollCounter, passed);
-      if (polled >= 0) {
-        stopHelpers();
-        return searchAgain(e, p, pollCounter, polled, pacer);
-      }
-      run->goLive(static_cast<uint16_t>(pollCounter + passed));
-      break;
-    }
+    if (const std::optional<ThinkResult> result = followingParts(e, keys, run->pollCounter(), pacer, run))
+      return *result;
   }
 }
 
@@ -674,22 +609,6 @@ int onlineCores() {
 #endif
   if (cores == 0) cores = static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(cores, 1, SearchCrew::maxThreads);
-}
-
-bool threadsFromEnvironment(int& threads, std::string& error) {
-  const char* text = std::getenv("TMGUESS_THREADS");
-  if (text == nullptr || *text == '\0') {
-    threads = onlineCores();
-    return true;
-  }
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || value < 1 || value > SearchCrew::maxThreads || text[0] < '0' || text[0] > '9') {
-    error = std::string("TMGUESS_THREADS=") + text + ": not a thread count (1.." + std::to_string(SearchCrew::maxThreads) + ")";
-    return false;
-  }
-  threads = static_cast<int>(value);
-  return true;
 }
 
 }  // namespace tmguess

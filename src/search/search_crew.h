@@ -35,7 +35,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "engine/engine.h"
 #include "search/fast_search.h"
@@ -91,10 +90,5 @@ class SearchCrew {
 // The cores this process may run on: those of its CPU affinity where the
 // system gives it, else the online cores; at least 1.
 int onlineCores();
-
-// The thread count for thinking when no option gives one: TMGUESS_THREADS
-// (a whole number 1..maxThreads) when it is set, else every online core.
-// False, with a one-line error, for a TMGUESS_THREADS that is no such number.
-bool threadsFromEnvironment(int& threads, std::string& error);
 
 }  // namespace tmguess

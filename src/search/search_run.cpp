@@ -32,7 +32,7 @@ namespace tmguess {
 namespace {
 
 // A deferred run's own pollCounter starts here, so that its n-th poll due
-// comes after exactly 2048 n mismatches.
+// comes after exactly pollEvery n mismatches.
 constexpr uint16_t deferredStart = 1;
 
 }  // namespace
@@ -72,7 +72,8 @@ SearchRun::SearchRun(Engine& e, const ExpectedDigits& expected, SearchStart star
 }
 
 uint64_t SearchRun::mismatches() const {
-  return uint64_t{2048} * pollBlocks_ + (static_cast<uint16_t>(ring_.pollCounter - deferredStart) & 2047u);
+  const uint32_t sinceLastPoll = static_cast<uint16_t>(ring_.pollCounter - deferredStart) & (pollEvery - 1);
+  return uint64_t{pollEvery} * pollBlocks_ + sinceLastPoll;
 }
 
 void SearchRun::goLive(uint16_t pollCounter) {
@@ -244,7 +245,7 @@ bool SearchRun::split(Engine& part, PartEnd& partEnd, uint32_t mostRuns) {
 
 int64_t makePolls(KeySource& keys, uint16_t pollCounter, uint64_t count) {
   int64_t made = 0;
-  for (uint64_t j = static_cast<uint16_t>(0u - pollCounter) & 2047u; j < count; j += 2048, ++made)
+  for (uint64_t j = static_cast<uint16_t>(0u - pollCounter) & (pollEvery - 1); j < count; j += pollEvery, ++made)
     if (keys.keyWaiting() && keys.waitKey() == keys::ctrlC) return made;
   return -1;
 }

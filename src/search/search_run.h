@@ -112,7 +112,7 @@ class SearchRun {
   bool onLongTape_;            // the run goes on with a long-tape step, not the ring phase
   bool outputFirst_ = false;   // on the long tape: the step that entered it outputs first
   bool deferred_;              // mismatches only counted, polls left for later
-  uint32_t pollBlocks_ = 0;    // deferred: polls due so far, each after 2048 mismatches
+  uint32_t pollBlocks_ = 0;    // deferred: polls due so far, each after pollEvery mismatches
 };
 
 // The polls due among `count` ring mismatches after `pollCounter`, made

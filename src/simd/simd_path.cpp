@@ -2,7 +2,6 @@
 #include "simd/simd_path.h"
 
 #include <atomic>
-#include <cstdlib>
 
 namespace tmguess {
 
@@ -77,15 +76,6 @@ bool simdPathFromText(std::string_view text, bool (*supported)(SimdPath), SimdPa
   }
   error = prefix + "not a path (avx512, avx2 or none)";
   return false;
-}
-
-bool selectSimdPathFromEnvironment(std::string& error) {
-  const char* text = std::getenv("TMGUESS_SIMD");
-  if (text == nullptr || *text == '\0') return true;
-  SimdPath path = SimdPath::none;
-  if (!simdPathFromText(text, simdPathSupported, path, error)) return false;
-  selectSimdPath(path);
-  return true;
 }
 
 }  // namespace tmguess

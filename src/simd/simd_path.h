@@ -3,7 +3,8 @@
 // the search makes every run itself. Every form gives the same results; the
 // choice is only one of speed. By default the process uses the best form
 // its processor has; a program may select another at its start (the
-// environment variable TMGUESS_SIMD), and a test may select each in turn.
+// environment variable TMGUESS_SIMD, which the search reads), and a test may
+// select each in turn.
 #pragma once
 
 #include <string>
@@ -33,11 +34,5 @@ const char* simdPathName(SimdPath path);
 // says this processor runs it; otherwise false, with `error` saying why in
 // one line that begins with "TMGUESS_SIMD=<text>: ".
 bool simdPathFromText(std::string_view text, bool (*supported)(SimdPath), SimdPath& path, std::string& error);
-
-// Selects the path that the environment variable TMGUESS_SIMD names, if it
-// is set and not empty. False, with one line for the user in `error`, when
-// it names no path or one this processor cannot run; the program then
-// reports the line on stderr and exits with status 2.
-bool selectSimdPathFromEnvironment(std::string& error);
 
 }  // namespace tmguess

@@ -1,4 +1,4 @@
-#include "frontend/quoted_value.h"
+#include "console/quoted_value.h"
 
 namespace tmguess {
 

@@ -1,5 +1,5 @@
-// A value the user gave (an argument, an option's value, a key of a script),
-// as an error message names it.
+// A value the user gave (an argument, an option's value, a key of a script,
+// an environment variable's value), as an error message names it.
 #pragma once
 
 #include <cstddef>
