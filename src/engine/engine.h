@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "console/key_source.h"
+#include "keys/key_source.h"
 #include "engine/still_thinking.h"
 
 namespace tmguess {
