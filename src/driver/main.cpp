@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "batch/exit_codes.h"
-#include "batch/keys.h"
-#include "batch/predict.h"
-#include "batch/score.h"
+#include "driver/exit_codes.h"
+#include "driver/keys.h"
+#include "driver/predict.h"
+#include "driver/score.h"
 #include "frontend/quoted_value.h"
 #include "simd/simd_path.h"
 

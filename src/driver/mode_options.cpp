@@ -1,9 +1,9 @@
-#include "batch/mode_options.h"
+#include "driver/mode_options.h"
 
 #include <algorithm>
 #include <ostream>
 
-#include "batch/operands.h"
+#include "driver/operands.h"
 #include "frontend/quoted_value.h"
 #include "search/search_crew.h"
 

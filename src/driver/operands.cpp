@@ -1,4 +1,4 @@
-#include "batch/operands.h"
+#include "driver/operands.h"
 
 #include <ostream>
 

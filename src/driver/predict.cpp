@@ -1,11 +1,11 @@
-#include "batch/predict.h"
+#include "driver/predict.h"
 
 #include <memory>
 #include <ostream>
 
-#include "batch/machine_formats.h"
-#include "batch/mode_options.h"
-#include "batch/operands.h"
+#include "driver/machine_formats.h"
+#include "driver/mode_options.h"
+#include "driver/operands.h"
 #include "engine/engine.h"
 #include "frontend/quoted_value.h"
 #include "search/think.h"
