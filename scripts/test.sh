@@ -79,7 +79,7 @@ lintian --allow-root --fail-on error --display-info "$deb"
 
 # ---- every batch path ----------------------------------------------------------
 # The tests above ran on the processor's best path for the batched runs
-# (src/simd/simd_path.h); the batch test holds every path the processor
+# (src/simd/simd_path.h); the ring batch test holds every path the processor
 # has to the runs made one by one in any run. The engine tests and the
 # differential test run once more on each other path the processor has,
 # chosen with TMGUESS_SIMD, the differential test for a shorter while.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_codes.h"
+#include "console/char_keys.h"
 #include "console/line_editor.h"
 #include "console/memory_console.h"
 #include "console/web_terminal_text.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_codes.h"
+#include "keys/key_codes.h"
 #include "engine/engine.h"
 #include "search/think.h"
 #include "search/fast_search.h"

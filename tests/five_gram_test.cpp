@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "batch/five_gram.h"
+#include "driver/five_gram.h"
 
 namespace tmguess {
 namespace {

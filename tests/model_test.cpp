@@ -6,7 +6,7 @@
 #include <random>
 #include <sstream>
 
-#include "batch/predict.h"
+#include "driver/predict.h"
 #include "engine/engine.h"
 #include "engine/steps.h"
 #include "model/tape_model.h"

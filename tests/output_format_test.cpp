@@ -12,10 +12,10 @@
 #include <tuple>
 #include <vector>
 
-#include "batch/keys.h"
-#include "batch/machine_formats.h"
-#include "batch/predict.h"
-#include "batch/score.h"
+#include "driver/keys.h"
+#include "driver/machine_formats.h"
+#include "driver/predict.h"
+#include "driver/score.h"
 #include "mode_run.h"
 
 namespace tmguess {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/predict.h"
+#include "driver/predict.h"
 
 namespace tmguess {
 namespace {

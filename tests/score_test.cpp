@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/predict.h"
-#include "batch/score.h"
+#include "driver/predict.h"
+#include "driver/score.h"
 #include "mode_run.h"
 
 namespace tmguess {

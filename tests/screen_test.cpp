@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "batch/keys.h"
+#include "driver/keys.h"
 
 namespace tmguess {
 namespace {

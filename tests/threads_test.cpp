@@ -14,8 +14,8 @@
 #include <sched.h>
 #endif
 
-#include "batch/keys.h"
-#include "batch/predict.h"
+#include "driver/keys.h"
+#include "driver/predict.h"
 #include "console/memory_console.h"
 #include "search/search_environment.h"
 #include "search/search_crew.h"

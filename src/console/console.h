@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "console/key_source.h"
+#include "keys/key_source.h"
 
 namespace tmguess {
 

@@ -1,6 +1,6 @@
 #include "console/line_editor.h"
 
-#include "console/key_codes.h"
+#include "keys/key_codes.h"
 
 namespace tmguess {
 

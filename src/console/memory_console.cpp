@@ -4,7 +4,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "console/key_codes.h"
+#include "console/char_keys.h"
 #include "console/local_time.h"
 
 namespace tmguess {

@@ -29,7 +29,7 @@
 #include <string>
 #include <thread>
 
-#include "console/key_codes.h"
+#include "keys/key_codes.h"
 #include "console/line_editor.h"
 #include "console/local_time.h"
 #include "console/screen_buffer.h"

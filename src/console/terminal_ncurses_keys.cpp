@@ -1,6 +1,6 @@
 #include <curses.h>
 
-#include "console/key_codes.h"
+#include "console/char_keys.h"
 #include "console/terminal_ncurses.h"
 
 namespace tmguess {

@@ -24,7 +24,7 @@
 #include <cstring>
 #include <exception>
 
-#include "console/key_codes.h"
+#include "keys/key_codes.h"
 #include "console/line_editor.h"
 #include "console/terminal.h"
 

@@ -1,6 +1,6 @@
 #include "console/web_terminal_text.h"
 
-#include "console/key_codes.h"
+#include "console/char_keys.h"
 
 namespace tmguess {
 

@@ -13,7 +13,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "console/key_source.h"
+#include "keys/key_source.h"
 #include "engine/still_thinking.h"
 
 namespace tmguess {

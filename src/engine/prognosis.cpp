@@ -1,7 +1,7 @@
 // The prognosis cycle: outputs judged against the Row, the Ctrl-C poll, and
 // the plain think, nextDigit and rejectPrognosis, which drive the single
 // operations one step at a time.
-#include "console/key_codes.h"
+#include "keys/key_codes.h"
 #include "engine/steps.h"
 
 namespace tmguess {

@@ -1,5 +1,5 @@
 // The command loop: editing the given beginning and dispatching commands.
-#include "console/key_codes.h"
+#include "keys/key_codes.h"
 #include "frontend/clock_view.h"
 #include "frontend/machine_view.h"
 #include "frontend/play.h"

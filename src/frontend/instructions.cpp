@@ -1,6 +1,6 @@
 #include "frontend/instructions.h"
 
-#include "console/key_codes.h"
+#include "keys/key_codes.h"
 #include "frontend/screen_layout.h"
 
 namespace tmguess {

@@ -8,7 +8,7 @@
 #include "search/search_crew.h"
 #include "search/search_environment.h"
 #include "frontend/play.h"
-#include "console/quoted_value.h"
+#include "text/quoted_value.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The search as think runs it: the same steps, outputs, choice points and
 // backtracking as the single operations of steps.h, made with the run's
-// registers in locals and the ring as one turned 32-bit word. Whatever it
+// registers in locals and the ring as one turned 64-bit word. Whatever it
 // returns, the Engine then holds exactly what the single operations would
 // have left there.
 #pragma once

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "console/quoted_value.h"
+#include "text/quoted_value.h"
 #include "search/search_crew.h"
 #include "simd/simd_path.h"
 

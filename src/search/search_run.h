@@ -17,7 +17,7 @@
 #include <iterator>
 
 #include "engine/engine.h"
-#include "console/key_codes.h"
+#include "keys/key_codes.h"
 #include "engine/steps.h"
 #include "packed/expected_digits.h"
 #include "packed/fast_frames.h"

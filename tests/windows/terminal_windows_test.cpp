@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_codes.h"
+#include "console/char_keys.h"
 #include "console/terminal.h"
 
 namespace tmguess {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/exit_codes.h"
+#include "driver/exit_codes.h"
 
 namespace tmguess {
 

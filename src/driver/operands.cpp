@@ -1,9 +1,9 @@
-#include "batch/operands.h"
+#include "driver/operands.h"
 
 #include <ostream>
 
 #include "engine/engine.h"
-#include "console/quoted_value.h"
+#include "text/quoted_value.h"
 
 namespace tmguess {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/exit_codes.h"
+#include "driver/exit_codes.h"
 
 namespace tmguess {
 

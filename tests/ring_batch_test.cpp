@@ -168,7 +168,7 @@ std::string describe(const Engine& e, uint32_t stateLimit, const FastFrame& f, c
 }
 
 // Runs the test on one path, then selects the process's path again.
-class BatchRuns : public testing::TestWithParam<SimdPath> {
+class RingBatchRuns : public testing::TestWithParam<SimdPath> {
  protected:
   void SetUp() override {
     before_ = selectedSimdPath();
@@ -190,7 +190,7 @@ std::vector<SimdPath> batchPaths() {
 
 // A level's states need 16 entries or fewer up to level 7, up to 32 up to
 // level 15, and more above: the levels on both sides of each step.
-TEST_P(BatchRuns, AgreeWithRunsMadeOneByOne) {
+TEST_P(RingBatchRuns, AgreeWithRunsMadeOneByOne) {
   ASSERT_TRUE(batchAvailable());
   static constexpr uint32_t levels[] = {1, 3, 7, 8, 15, 16, 17};
   constexpr uint32_t casesPerLevel = 3000;
@@ -343,10 +343,10 @@ TEST(WaysOut, FollowTheTableThroughItsChanges) {
   EXPECT_EQ(disagreements, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, BatchRuns, testing::ValuesIn(batchPaths()),
+INSTANTIATE_TEST_SUITE_P(Paths, RingBatchRuns, testing::ValuesIn(batchPaths()),
                          [](const testing::TestParamInfo<SimdPath>& info) { return simdPathName(info.param); });
 // A processor without AVX2 has no side-by-side form to test.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BatchRuns);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RingBatchRuns);
 
 }  // namespace
 }  // namespace tmguess

@@ -1,4 +1,4 @@
-#include "console/key_codes.h"
+#include "console/char_keys.h"
 
 namespace tmguess::keys {
 

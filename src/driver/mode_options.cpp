@@ -1,11 +1,11 @@
-#include "batch/mode_options.h"
+#include "driver/mode_options.h"
 
 #include <algorithm>
 #include <ostream>
 
-#include "batch/operands.h"
+#include "driver/operands.h"
 #include "search/search_environment.h"
-#include "console/quoted_value.h"
+#include "text/quoted_value.h"
 #include "search/search_crew.h"
 
 namespace tmguess {

@@ -1,11 +1,11 @@
-#include "batch/score.h"
+#include "driver/score.h"
 
 #include <memory>
 #include <ostream>
 
-#include "batch/five_gram.h"
-#include "batch/mode_options.h"
-#include "batch/operands.h"
+#include "driver/five_gram.h"
+#include "driver/mode_options.h"
+#include "driver/operands.h"
 #include "engine/engine.h"
 #include "search/think.h"
 #include "search/search_crew.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "batch/exit_codes.h"
-#include "batch/keys.h"
-#include "batch/predict.h"
-#include "batch/score.h"
+#include "driver/exit_codes.h"
+#include "driver/keys.h"
+#include "driver/predict.h"
+#include "driver/score.h"
 #include "search/search_environment.h"
-#include "console/quoted_value.h"
+#include "text/quoted_value.h"
 
 namespace {
 

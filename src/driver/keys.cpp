@@ -1,14 +1,14 @@
-#include "batch/keys.h"
+#include "driver/keys.h"
 
 #include <istream>
 #include <memory>
 #include <ostream>
 
-#include "batch/mode_options.h"
+#include "driver/mode_options.h"
 #include "search/search_crew.h"
 #include "console/memory_console.h"
 #include "frontend/play.h"
-#include "console/quoted_value.h"
+#include "text/quoted_value.h"
 
 namespace tmguess {
 

@@ -1,4 +1,4 @@
-#include "batch/five_gram.h"
+#include "driver/five_gram.h"
 
 namespace tmguess {
 

@@ -34,9 +34,4 @@ constexpr int digitOf(int key) {
   return -1;
 }
 
-// The KeyCode of the key that produces the given 7-bit character on a US
-// keyboard (letters, digits, punctuation, Space, Enter, Tab, Backspace, Esc
-// and the Ctrl-letter combinations), or 0 when no key produces it.
-uint16_t keyCodeOfChar(unsigned char ch);
-
 }  // namespace tmguess::keys

@@ -1,4 +1,4 @@
-#include "batch/machine_formats.h"
+#include "driver/machine_formats.h"
 
 #include <algorithm>
 #include <ostream>

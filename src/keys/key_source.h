@@ -9,7 +9,7 @@ namespace tmguess {
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // Waits for a key press and returns its KeyCode (console/key_codes.h).
+  // Waits for a key press and returns its KeyCode (keys/key_codes.h).
   virtual int waitKey() = 0;
   // Whether a key press is waiting; it stays waiting. Never waits.
   virtual bool keyWaiting() = 0;

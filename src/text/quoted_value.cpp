@@ -1,4 +1,4 @@
-#include "console/quoted_value.h"
+#include "text/quoted_value.h"
 
 namespace tmguess {
 

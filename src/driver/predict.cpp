@@ -1,13 +1,13 @@
-#include "batch/predict.h"
+#include "driver/predict.h"
 
 #include <memory>
 #include <ostream>
 
-#include "batch/machine_formats.h"
-#include "batch/mode_options.h"
-#include "batch/operands.h"
+#include "driver/machine_formats.h"
+#include "driver/mode_options.h"
+#include "driver/operands.h"
 #include "engine/engine.h"
-#include "console/quoted_value.h"
+#include "text/quoted_value.h"
 #include "search/think.h"
 #include "search/search_crew.h"
 
