@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 if [ "${1:-}" = --web ]; then
   scripts/deps.sh web
   export NODE_PATH=/usr/share/nodejs
+  echo "tmguess: building the web page in build-web/web (the first build takes a few minutes)" >&2
   cmake --preset web >/dev/null
   cmake --build --preset web --target web_page >/dev/null
   exec python3 scripts/serve_web.py build-web/web "${TMGUESS_WEB_PORT:-8080}"
