@@ -21,6 +21,8 @@ if [ "$mode" = test ]; then
   # The page's tests in a real browser.
   packages+=(chromium)
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev)
+  # The style checks: the formatter and the static analyser (run-clang-tidy).
+  packages+=(clang-format clang-tidy)
   # The Windows cross-build and Wine to run its tests.
   packages+=(g++-mingw-w64-x86-64-posix wine wine64)
   # The Debian package and its checks: dependencies from the binaries, lintian,

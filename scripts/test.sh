@@ -33,6 +33,15 @@ trap stage_summary EXIT
 stage "release build (GCC)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTMGUESS_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
+stage "style: clang-format and clang-tidy"
+# src/ as .clang-format and .clang-tidy have it. clang-tidy reads the compile
+# commands of a clang tree that is only configured (no header is generated),
+# so the flags are clang's, the vector kernels' target attributes included.
+mapfile -t sources < <(find src -name '*.h' -o -name '*.cpp')
+clang-format --dry-run -Werror "${sources[@]}"
+cmake -S . -B build-tidy -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+run-clang-tidy -p build-tidy -j"$jobs" -quiet "$PWD/src/"
 stage "release tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-
 namespace tmguess {
 
 // A reading of the local time of day, such as when thinking began.

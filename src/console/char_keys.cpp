@@ -6,6 +6,8 @@ namespace {
 
 // Set-1 scan code of the US-keyboard key that produces each printable
 // character 0x20..0x7E, shifted or not.
+// Sixteen codes, or one class of characters, a line.
+// clang-format off
 constexpr uint8_t printableScanCodes[95] = {
     // blank ! " # $ % & ' ( ) * + , - . /
     0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,
@@ -24,6 +26,7 @@ constexpr uint8_t printableScanCodes[95] = {
     // { | } ~
     0x1A, 0x2B, 0x1B, 0x29,
 };
+// clang-format on
 
 constexpr uint16_t withScanCode(uint8_t scanCode, unsigned char ch) {
   return static_cast<uint16_t>(scanCode << 8 | ch);

@@ -78,8 +78,8 @@ constexpr int fatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGXCP
 // ending and fatal ones, those ncurses catches (SIGWINCH, SIGTSTP), and
 // SIGXFSZ, ignored so that a file write beyond the size limit fails with an
 // error the program reports instead of ending it.
-constexpr int touchedSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT,  SIGABRT, SIGSEGV,
-                                  SIGBUS,  SIGFPE, SIGILL,  SIGXCPU, SIGWINCH, SIGTSTP, SIGXFSZ};
+constexpr int touchedSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT,   SIGABRT, SIGSEGV, SIGBUS,
+                                  SIGFPE,  SIGILL, SIGXCPU, SIGWINCH, SIGTSTP, SIGXFSZ};
 constexpr int touchedSignalCount = sizeof touchedSignals / sizeof touchedSignals[0];
 
 // A stack for the fatal signals' handler, for a fault that comes from

@@ -32,7 +32,7 @@ namespace tmguess {
 
 namespace {
 
-constexpr DWORD keyMode = ENABLE_EXTENDED_FLAGS;                                          // 128
+constexpr DWORD keyMode = ENABLE_EXTENDED_FLAGS;  // 128
 constexpr UINT gameCodePage = 437;
 constexpr UINT controlCExit = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
@@ -46,7 +46,7 @@ struct Session {
   UINT inputCodePage = 0;
   UINT outputCodePage = 0;
   WORD attribute = 0x07;
-  volatile LONG open = 0;            // 1 while the console is taken over and not yet given back
+  volatile LONG open = 0;  // 1 while the console is taken over and not yet given back
   bool handlersInstalled = false;
   std::terminate_handler previousTerminate = nullptr;
   LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
@@ -118,13 +118,10 @@ int keyCodeOf(const KEY_EVENT_RECORD& key) {
   return (key.wVirtualScanCode & 0xFF) << 8 | static_cast<unsigned char>(key.uChar.AsciiChar);
 }
 
-bool isKeyPress(const INPUT_RECORD& record) {
-  return record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown;
-}
+bool isKeyPress(const INPUT_RECORD& record) { return record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown; }
 
 // The console attribute of a pair of console colours.
 WORD attributeOf(uint16_t fore, uint16_t back) { return static_cast<WORD>((back * 16 + fore) & 0xFF); }
-
 
 class WindowsConsole final : public Console {
  public:

@@ -16,8 +16,7 @@ std::vector<MachineEntry> definedEntries(const Engine& e) {
 }
 
 void writeMachineLines(std::ostream& out, const std::vector<MachineEntry>& entries) {
-  for (const MachineEntry& m : entries)
-    out << m.state << ',' << m.read << ": " << m.write << m.move << m.next << '\n';
+  for (const MachineEntry& m : entries) out << m.state << ',' << m.read << ": " << m.write << m.move << m.next << '\n';
 }
 
 void writeMachineJson(std::ostream& out, const std::vector<MachineEntry>& entries) {

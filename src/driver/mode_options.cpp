@@ -89,8 +89,7 @@ bool parseModeOptions(const std::vector<std::string>& words, const OptionRules& 
     const std::string name = word.substr(0, equals);
     const bool valued = name == "--threads" || (name == "--format" && !rules.formats.empty());
     if (!valued) {
-      if (equals != std::string::npos ||
-          std::find(rules.flags.begin(), rules.flags.end(), word) == rules.flags.end()) {
+      if (equals != std::string::npos || std::find(rules.flags.begin(), rules.flags.end(), word) == rules.flags.end()) {
         err << "tmguess-batch " << rules.mode << ": unknown option " << quotedValue(word) << " (use "
             << optionList(rules) << ")\n";
         return false;

@@ -18,11 +18,11 @@
 
 namespace tmguess {
 
-inline constexpr int tableSize = 40;         // TransitionTable entries: states 0..19, two symbols each
-inline constexpr int tapeWords = 80;         // words of the long tape; words 0 and 1 are the ring
-inline constexpr int frameWords = 9;         // words of one ChoiceFrame
-inline constexpr int choiceStackWords = 360; // room for 40 ChoiceFrames
-inline constexpr int rowLength = 560;        // cells of the Row
+inline constexpr int tableSize = 40;          // TransitionTable entries: states 0..19, two symbols each
+inline constexpr int tapeWords = 80;          // words of the long tape; words 0 and 1 are the ring
+inline constexpr int frameWords = 9;          // words of one ChoiceFrame
+inline constexpr int choiceStackWords = 360;  // room for 40 ChoiceFrames
+inline constexpr int rowLength = 560;         // cells of the Row
 inline constexpr uint16_t undefinedAction = 4;
 inline constexpr uint16_t budgetCeiling = 32000;
 // Ring mismatches from one keyboard poll to the next: the polls fall on the
@@ -34,38 +34,38 @@ static_assert(std::has_single_bit(pollEvery) && pollEvery <= 65536);
 
 // Word offsets inside a ChoiceFrame.
 enum FrameWord : int {
-  frameTopState = 0,      // topState when the entry was met
-  frameEntryIndex = 1,    // TransitionTable index the frame enumerates
-  frameHeadTapeWord = 2,  // the ring word that held the head
-  frameOtherTapeWord = 3, // the other ring word
-  frameHeadMask = 4,      // headMask
-  frameSpanL = 5,         // spanL
-  frameSpanR = 6,         // spanR
-  frameStepBudget = 7,    // stepBudget, already lowered for the step that met the entry
-  frameProducedCount = 8, // producedCount
+  frameTopState = 0,       // topState when the entry was met
+  frameEntryIndex = 1,     // TransitionTable index the frame enumerates
+  frameHeadTapeWord = 2,   // the ring word that held the head
+  frameOtherTapeWord = 3,  // the other ring word
+  frameHeadMask = 4,       // headMask
+  frameSpanL = 5,          // spanL
+  frameSpanR = 6,          // spanR
+  frameStepBudget = 7,     // stepBudget, already lowered for the step that met the entry
+  frameProducedCount = 8,  // producedCount
 };
 
 // Every variable of the engine, plus the Row it compares outputs with.
 struct Engine {
-  uint16_t action[tableSize];      // ActionCode per entry: 0..3 = write code&1, move R (<2) or L; 4 = undefined
-  uint16_t nextState[tableSize];   // next state per entry, stored doubled; meaningless while undefined
-  uint16_t Tape[tapeWords];        // cell (w, b) is bit b of word w; ring phase uses words 0 and 1 only
-  uint16_t headWord;               // word under the head: 0..1 on the ring, 0..79 on the long tape
-  uint16_t headMask;               // the head's bit within headWord, exactly one bit set
-  uint16_t currentState;           // state of the machine, stored doubled, 0..34
-  uint16_t readBit;                // symbol read by the latest step, 0 or 1
-  uint16_t stepBudget;             // steps the run may still make, 0..32000
-  uint16_t spanR;                  // how far the head stands right of the leftmost 1 (0 when not right of it)
-  uint16_t spanL;                  // how far the head stands left of the rightmost 1 (0 when not left of it)
-  uint16_t longTapeMode;           // 0 = ring phase, 1 = long-tape phase
-  uint16_t topState;               // highest state introduced so far, stored doubled, 2..stateLimit
-  uint16_t stateLimit;             // 2 x level, 2..34
+  uint16_t action[tableSize];              // ActionCode per entry: 0..3 = write code&1, move R (<2) or L; 4 = undefined
+  uint16_t nextState[tableSize];           // next state per entry, stored doubled; meaningless while undefined
+  uint16_t Tape[tapeWords];                // cell (w, b) is bit b of word w; ring phase uses words 0 and 1 only
+  uint16_t headWord;                       // word under the head: 0..1 on the ring, 0..79 on the long tape
+  uint16_t headMask;                       // the head's bit within headWord, exactly one bit set
+  uint16_t currentState;                   // state of the machine, stored doubled, 0..34
+  uint16_t readBit;                        // symbol read by the latest step, 0 or 1
+  uint16_t stepBudget;                     // steps the run may still make, 0..32000
+  uint16_t spanR;                          // how far the head stands right of the leftmost 1 (0 when not right of it)
+  uint16_t spanL;                          // how far the head stands left of the rightmost 1 (0 when not left of it)
+  uint16_t longTapeMode;                   // 0 = ring phase, 1 = long-tape phase
+  uint16_t topState;                       // highest state introduced so far, stored doubled, 2..stateLimit
+  uint16_t stateLimit;                     // 2 x level, 2..34
   uint16_t ChoiceStack[choiceStackWords];  // ChoiceFrames of 9 words, stacked from word 0
-  uint16_t choiceTop;              // index of the first free ChoiceStack word, a multiple of 9
-  uint16_t producedCount;          // outputs of the run that count; the position of its next output, 0..560
-  uint16_t pollCounter;            // ring-phase mismatches since the program started, mod 65536
-  uint16_t Row[rowLength];         // the user's row as held, each cell 0 or 1
-  uint16_t givenLength;            // digits fixed by the user, 0..560; also the editing position
+  uint16_t choiceTop;                      // index of the first free ChoiceStack word, a multiple of 9
+  uint16_t producedCount;                  // outputs of the run that count; the position of its next output, 0..560
+  uint16_t pollCounter;                    // ring-phase mismatches since the program started, mod 65536
+  uint16_t Row[rowLength];                 // the user's row as held, each cell 0 or 1
+  uint16_t givenLength;                    // digits fixed by the user, 0..560; also the editing position
 };
 
 // How a think ended.

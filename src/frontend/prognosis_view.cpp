@@ -24,8 +24,7 @@ Next showPrognosis(Game& game, Console& console, GameEvents& events, bool interr
   Engine& e = game.engine;
   RowDisplay& d = game.display;
   char event[48];
-  std::snprintf(event, sizeof event, "%s %u %u", interrupted ? "interrupted" : "prognosis", e.producedCount,
-                e.readBit);
+  std::snprintf(event, sizeof event, "%s %u %u", interrupted ? "interrupted" : "prognosis", e.producedCount, e.readBit);
   events.happened(event);
 
   d.lastKey = interrupted ? role::interruptedTailBack : 0;

@@ -1,7 +1,8 @@
 // The ChoiceStack as the fast search reads it: each frame with its ring
-// already a word of ring_word.h, so a restore is a handful of loads. Pushes write the Engine's ChoiceStack words as well, so the
-// Engine holds every frame (and every stale word above choiceTop) exactly as
-// pushChoice would have left it.
+// already a word of ring_word.h, so a restore is a handful of loads. Pushes
+// write the Engine's ChoiceStack words as well, so the Engine holds every
+// frame (and every stale word above choiceTop) exactly as pushChoice would
+// have left it.
 #pragma once
 
 #include <bit>
@@ -26,12 +27,12 @@ struct RingRun {
 // frame: a ring-phase run at the start of a step, before its budget check
 // (ring_search.cpp). `alternative` says which alternative it is for.
 struct ResumePoint {
-  uint64_t ring;           // the tape, a word of ring_word.h
-  uint16_t budget;         // stepBudget before the step
-  uint16_t produced;       // producedCount
-  uint8_t position;        // the head's absolute position mod 32
-  uint8_t state;           // currentState
-  uint8_t alternative;     // the alternative it belongs to, or none
+  uint64_t ring;        // the tape, a word of ring_word.h
+  uint16_t budget;      // stepBudget before the step
+  uint16_t produced;    // producedCount
+  uint8_t position;     // the head's absolute position mod 32
+  uint8_t state;        // currentState
+  uint8_t alternative;  // the alternative it belongs to, or none
   static constexpr uint8_t none = 0xFF;
 };
 
@@ -67,7 +68,7 @@ struct FastFrame {
   uint64_t mismatchEnds;  // bit k - batchFirst: alternative k's run ends by a mismatch
   uint8_t batchFirst;     // the batch's first alternative
   uint8_t batchEnd;       // the alternative after its last; 0 before the first batch
-  ResumePoint cut;   // where a batch cut off the run of one of its alternatives (ring_batch.h), if any
+  ResumePoint cut;        // where a batch cut off the run of one of its alternatives (ring_batch.h), if any
   // The search's count of failed runs when the frame was pushed, to learn
   // how much work a frame's alternatives take (RingPhase::alternativeRuns);
   // unknownBirth for a frame the search did not push.
@@ -110,8 +111,8 @@ class FastFrames {
       const uint16_t* f = e.ChoiceStack + n * frameWords;
       uint32_t bitInWord = static_cast<uint32_t>(std::countr_zero(f[frameHeadMask]));
       uint64_t word = 0;
-      ring::unfolded(ring::turned(ring::joined(f[frameHeadTapeWord], f[frameOtherTapeWord]), bitInWord),
-                     f[frameSpanR], f[frameSpanL], word);
+      ring::unfolded(ring::turned(ring::joined(f[frameHeadTapeWord], f[frameOtherTapeWord]), bitInWord), f[frameSpanR],
+                     f[frameSpanL], word);
       const uint16_t i = f[frameEntryIndex];
       frames_[n] = FastFrame(RingRun{word, bitInWord, f[frameStepBudget], f[frameProducedCount]}, i, f[frameTopState],
                              stateLimit, 2u * e.nextState[i] + e.action[i]);
@@ -128,8 +129,7 @@ class FastFrames {
   // keep their alternatives, every entry above is undefined, and each run
   // starts with the frame's budget. `below` is the frame right below f, or
   // null for the lowest frame.
-  static bool hasWayOut(FastFrame& f, FastFrame* below, uint32_t state, const PackedTable& table,
-                        uint32_t stateLimit) {
+  static bool hasWayOut(FastFrame& f, FastFrame* below, uint32_t state, const PackedTable& table, uint32_t stateLimit) {
     return (waysOut(f, below, table, stateLimit) >> (state >> 1) & 1) != 0;
   }
   // The same for all states at once, bit n for the state stored as 2n.
@@ -186,7 +186,8 @@ class FastFrames {
     uint32_t fromHead = ring::fromHeadWord(run.ring, run.position);
     // The turned ring is the same seen from either word; only the position
     // changes, to the head's bit in word 0.
-    std::construct_at(&frames_[depth], RingRun{run.ring, bitInWord, run.budget, run.produced}, i, topState, stateLimit, 0);
+    std::construct_at(&frames_[depth], RingRun{run.ring, bitInWord, run.budget, run.produced}, i, topState, stateLimit,
+                      0);
     frames_[depth].bornAt = runsMade;
     if (depth >= pushedTo_) pushedTo_ = depth + 1;
     if (depth < pushedFrom_) pushedFrom_ = depth;

@@ -100,15 +100,11 @@ class PackedTable {
   const PackedEntry& operator[](uint32_t i) const { return entry_[i]; }
   // The entry of `state` for the symbol `read`. Both entries of the state
   // are loaded, and the read picks one, so the loads need not wait for it.
-  PackedEntry lookUp(uint32_t state, uint32_t read) const {
-    return pick(state * sizeof(PackedEntry), read);
-  }
+  PackedEntry lookUp(uint32_t state, uint32_t read) const { return pick(state * sizeof(PackedEntry), read); }
 
   // The entry that follows x when the next step reads `read`: as lookUp for
   // x's next state, whose pair is found at x's own offset.
-  PackedEntry follow(PackedEntry x, uint32_t read) const {
-    return pick(x.nextPair(), read);
-  }
+  PackedEntry follow(PackedEntry x, uint32_t read) const { return pick(x.nextPair(), read); }
 
   // Entry i as alternative k would make it, the table left as it is.
   PackedEntry alternativeEntry(uint32_t i, uint32_t k) const {
@@ -260,16 +256,17 @@ class PackedTable {
       for (uint32_t k = 0; k < alternativesInTable; ++k) {
         uint32_t action = k & 3;
         uint32_t write = action & 1;
-        d[read][k] = PackedEntry::of(action < 2 ? ring::turnRight : ring::turnLeft, write ^ read, (k >> 2) * 2, write, read);
+        d[read][k] =
+            PackedEntry::of(action < 2 ? ring::turnRight : ring::turnLeft, write ^ read, (k >> 2) * 2, write, read);
       }
     }
     return d;
   }();
 
   alignas(16) PackedEntry entry_[tableSize];  // states are even: a state's pair is 16-byte aligned
-  uint8_t alternative_[tableSize];  // 2 * nextState + action, or undefined
-  uint16_t lastNext_[tableSize];    // the nextState an undefined entry keeps from its last alternative
-  uint64_t withdrawn_ = 0;          // bit i: entry i withdrawn since the table was made
+  uint8_t alternative_[tableSize];            // 2 * nextState + action, or undefined
+  uint16_t lastNext_[tableSize];              // the nextState an undefined entry keeps from its last alternative
+  uint64_t withdrawn_ = 0;                    // bit i: entry i withdrawn since the table was made
   // into_[t]: bit n for each state n with an entry whose target
   // (targetOf) is t: the states one step before state t, and in into_[0]
   // and into_[undefinedTarget] those one step before a way out.

@@ -48,7 +48,9 @@ inline uint32_t joined(uint16_t word0, uint16_t word1) { return uint32_t{word0} 
 
 // The 32-cell ring turned to the head at absolute position `position`:
 // bit k is the cell k steps to the right.
-inline uint32_t turned(uint32_t absolute, uint32_t position) { return std::rotr(absolute, static_cast<int>(position & 31)); }
+inline uint32_t turned(uint32_t absolute, uint32_t position) {
+  return std::rotr(absolute, static_cast<int>(position & 31));
+}
 
 // The 32-cell ring turned to the head, of a word. Bit 32 folds onto the
 // head's cell: after the span limit's move that is where the Engine's ring
@@ -85,7 +87,7 @@ inline uint32_t spanLOf(uint64_t word) {
 // for the ring. A game's ring always fits its counters.
 inline bool unfolded(uint32_t turnedRing, uint32_t spanR, uint32_t spanL, uint64_t& word) {
   if (spanR > 31 || spanL > 31 || (spanR != 0 && spanL != 0 && spanR + spanL > 31)) return false;
-  const uint32_t right = turnedRing & ((2u << spanL) - 1);                      // bits 0..spanL
+  const uint32_t right = turnedRing & ((2u << spanL) - 1);                          // bits 0..spanL
   const uint32_t left = spanR == 0 ? 0 : turnedRing & ~((1u << (32 - spanR)) - 1);  // bits 32-spanR..31
   if ((right | left) != turnedRing) return false;
   word = right | uint64_t{left} << 32;

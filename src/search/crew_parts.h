@@ -14,9 +14,9 @@
 
 namespace tmguess::crew {
 
-inline constexpr int none = -1;                 // no part, no thread
-inline constexpr int partsPerThread = 32;       // parts in the pool per thread of the crew
-inline constexpr int spareSlotsPerThread = 8;   // slots per helper for the runs of parts set aside
+inline constexpr int none = -1;                // no part, no thread
+inline constexpr int partsPerThread = 32;      // parts in the pool per thread of the crew
+inline constexpr int spareSlotsPerThread = 8;  // slots per helper for the runs of parts set aside
 
 // An Engine and a run in it, for a part searched away from the caller's Engine.
 struct Slot {
@@ -114,11 +114,11 @@ class PartPool {
   }
 
  private:
-  std::unique_ptr<Slot[]> slots_;   // the threads' own first, then the spare ones
-  std::unique_ptr<Part[]> parts_;   // partsPerThread per thread
-  int partCount_;                   // the parts there are
-  std::vector<int> freeParts_;      // parts not in use, reserved for every part
-  std::vector<Slot*> freeSlots_;    // the spare slots neither a thread's nor a part's set aside
+  std::unique_ptr<Slot[]> slots_;  // the threads' own first, then the spare ones
+  std::unique_ptr<Part[]> parts_;  // partsPerThread per thread
+  int partCount_;                  // the parts there are
+  std::vector<int> freeParts_;     // parts not in use, reserved for every part
+  std::vector<Slot*> freeSlots_;   // the spare slots neither a thread's nor a part's set aside
 };
 
 }  // namespace tmguess::crew

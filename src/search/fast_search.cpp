@@ -40,8 +40,8 @@ bool fastSearchFits(const Engine& e, SearchStart start) {
     const uint16_t* f = e.ChoiceStack + top;
     const uint16_t frameTop = f[frameTopState];
     const uint16_t i = f[frameEntryIndex];
-    if (!ringFits(f[frameHeadTapeWord], f[frameOtherTapeWord], static_cast<uint32_t>(std::countr_zero(f[frameHeadMask])),
-                  f[frameSpanR], f[frameSpanL]))
+    if (!ringFits(f[frameHeadTapeWord], f[frameOtherTapeWord],
+                  static_cast<uint32_t>(std::countr_zero(f[frameHeadMask])), f[frameSpanR], f[frameSpanL]))
       return false;
     // The frame's entry is at one of the frame's own alternatives.
     if (2u * e.nextState[i] + e.action[i] > Alternatives(frameTop, stateLimit).last) return false;

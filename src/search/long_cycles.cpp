@@ -7,8 +7,8 @@ namespace {
 
 constexpr uint32_t cells = tapeWords * 16;  // the long tape, 1280 cells
 constexpr uint32_t spanLimit = 1279;
-constexpr uint32_t mostOutputs = 64;      // per turn
-constexpr uint32_t mostSteps = 4096;      // per turn
+constexpr uint32_t mostOutputs = 64;  // per turn
+constexpr uint32_t mostSteps = 4096;  // per turn
 
 // 128 cells of the long tape, cell first + k at bit k. Cells are numbered
 // in direction R: cell q is bit q % 16 of the word that holds cells 16 n ..

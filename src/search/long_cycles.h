@@ -23,9 +23,9 @@ namespace tmguess {
 
 // A long-tape run at a matched output, as passLongCycles reads and moves it.
 struct LongCycleRun {
-  uint32_t cell;    // the head's cell, numbered in direction R (long_run.cpp), 0..1279
-  uint32_t behind;  // the span counter of the side the 1s lie on; the other one is 0
-  uint32_t budget;  // stepBudget
+  uint32_t cell;              // the head's cell, numbered in direction R (long_run.cpp), 0..1279
+  uint32_t behind;            // the span counter of the side the 1s lie on; the other one is 0
+  uint32_t budget;            // stepBudget
   const ExpectedDigit* next;  // the record of producedCount
 };
 

@@ -66,10 +66,10 @@ class Window {
 // those at a checkpoint taken after 1, 2, 4, 8, ... matched outputs.
 struct PatternWatch {
   static constexpr uint32_t none = 0x10000;  // no 16 cells are this
-  uint32_t cells = none;    // at the checkpoint
-  uint32_t cell = 0;        // the head's cell at the checkpoint
-  uint32_t produced = 0;    // producedCount at the checkpoint
-  uint32_t countdown = 1;   // matched outputs until the next checkpoint
+  uint32_t cells = none;                     // at the checkpoint
+  uint32_t cell = 0;                         // the head's cell at the checkpoint
+  uint32_t produced = 0;                     // producedCount at the checkpoint
+  uint32_t countdown = 1;                    // matched outputs until the next checkpoint
   uint32_t span = 1;
 };
 

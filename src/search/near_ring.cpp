@@ -29,7 +29,7 @@ bool failsNearRing(uint64_t ring, PackedEntry x, uint32_t budget, const Expected
       const bool hopeless = cannotMatch(table, expected, x.nextState(), x.nextPair() == 0 ? 1u << x.read() : 0,
                                         expected.positionOf(next));
       habit.lookFirst += hopeless ? 2 : -1;
-      habit.lookFirst = habit.lookFirst < -NearRingHabit::most ? -NearRingHabit::most
+      habit.lookFirst = habit.lookFirst < -NearRingHabit::most  ? -NearRingHabit::most
                         : habit.lookFirst > NearRingHabit::most ? NearRingHabit::most
                                                                 : habit.lookFirst;
       if (hopeless) return true;

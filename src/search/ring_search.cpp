@@ -377,8 +377,7 @@ carryOut:
       position += turn;
       // A run that fails soon after the limit is made here; unless it is
       // the last run of the search, whose registers stay, it is done with.
-      if (failsNearRing(ring, x, budget, next, expected, table, phase.nearRing) &&
-          !FastFrames::allAtLast(stack, depth))
+      if (failsNearRing(ring, x, budget, next, expected, table, phase.nearRing) && !FastFrames::allAtLast(stack, depth))
         goto backtrack;
       end = RingEnd::spanLimit;
       goto done;
@@ -610,11 +609,11 @@ pairedCarryOut:
         state = x.ownState();
         if (entryNow != tableSize) {
           stack[depth - 1].resume = ResumePoint{ring ^ cellBit(twinCell, position),
-                                          static_cast<uint16_t>(budget + 1),  // before this step's unit
-                                          static_cast<uint16_t>(expected.positionOf(next)),
-                                          static_cast<uint8_t>(twinPosition(position, twinCell) & 31),
-                                          static_cast<uint8_t>(state),
-                                          static_cast<uint8_t>(stack[depth - 1].alternative + 1)};
+                                                static_cast<uint16_t>(budget + 1),  // before this step's unit
+                                                static_cast<uint16_t>(expected.positionOf(next)),
+                                                static_cast<uint8_t>(twinPosition(position, twinCell) & 31),
+                                                static_cast<uint8_t>(state),
+                                                static_cast<uint8_t>(stack[depth - 1].alternative + 1)};
         }
         goto carryOut;
       }

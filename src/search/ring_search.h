@@ -40,7 +40,7 @@ struct RingPhase {
   PackedEntry entry{};  // at spanLimit: the entry whose move reached it
   uint32_t topState = 0;
   uint16_t pollCounter = 0;
-  NearRingHabit nearRing;  // when the runs past the span limit are looked at as a whole (near_ring.h)
+  NearRingHabit nearRing;   // when the runs past the span limit are looked at as a whole (near_ring.h)
   int32_t batchCredit = 0;  // whether batches of runs have paid lately (ring_search.cpp), -256..256
   uint32_t checkpointEvery = checkpointRuns;  // failed runs from one checkpoint to the next, at least 1
   uint32_t countdown = checkpointRuns;        // failed runs until the next checkpoint, 1..checkpointEvery
@@ -72,8 +72,8 @@ enum class RingEnd {
   prognosis,  // an output at or beyond givenLength
   spanLimit,  // the move of `entry` reached the ring's span limit; `run` holds the tape after it, state not yet updated
   exhausted,  // no choice point left; `run` is the last run as it ended
-  checkpoint, // checkpointEvery runs have failed since the last checkpoint; go on with RingStart::backtrack
-  rangeDone,  // the floor frame has no alternative left in this part of the search (floorDepth)
+  checkpoint,  // checkpointEvery runs have failed since the last checkpoint; go on with RingStart::backtrack
+  rangeDone,   // the floor frame has no alternative left in this part of the search (floorDepth)
 };
 
 // Runs the ring phase from `start` until one of the ends. The Engine's

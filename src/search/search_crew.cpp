@@ -51,7 +51,7 @@ namespace {
 using crew::none;
 using crew::Part;
 using crew::Slot;
-constexpr int pending = -2;   // a helper's reply while it waits for one
+constexpr int pending = -2;  // a helper's reply while it waits for one
 constexpr int mainThread = 0;
 
 // One thread of the crew, as the others see it: the part it runs and what
@@ -94,7 +94,8 @@ class GivenDigits {
 // The Engine after a part that ended with rangeDone: the ChoiceStack frames
 // it pushed, and the next states of the entries it withdrew, as it left them.
 void layOver(Engine& e, const Engine& w, uint32_t fromDepth, uint32_t toDepth, uint64_t withdrawn) {
-  for (uint32_t word = fromDepth * frameWords; word < toDepth * frameWords; ++word) e.ChoiceStack[word] = w.ChoiceStack[word];
+  for (uint32_t word = fromDepth * frameWords; word < toDepth * frameWords; ++word)
+    e.ChoiceStack[word] = w.ChoiceStack[word];
   for (uint32_t i = 0; i < tableSize; ++i)
     if ((withdrawn >> i & 1) != 0) e.nextState[i] = w.nextState[i];
 }
@@ -133,18 +134,18 @@ struct SearchCrew::State {
   std::unique_ptr<Worker[]> workers;  // main first, then the helpers
   crew::Waits waits;                  // how the threads wait for each other, under the mutex
 
-  std::mutex mutex;                 // guards all below, the parts' links and states, and the workers' requests
-  crew::PartPool parts;             // the parts of the think and the slots of their runs
-  bool shutdown = false;            // the crew is going: helpers end
-  bool active = false;              // a think wants helpers
-  bool cancel = false;              // the think is over: helpers drop their parts
-  bool joined = false;              // the helpers joined the think now going on and have not been stopped
-  int busy = 0;                     // helpers holding a part or asking an owner for one
-  int front = none;                 // the part main is on: the earliest not committed
-  std::vector<int> idle;            // the helpers of the think waiting for a part from any owner, reserved for all
-  std::atomic<int> idleCount{0};    // idle.size(), for the owners' checkpoints to read without the mutex
-  GivenDigits given;                // the given beginning of the think's Row
-  CrewCounts counts;                // what the thinks have done
+  std::mutex mutex;               // guards all below, the parts' links and states, and the workers' requests
+  crew::PartPool parts;           // the parts of the think and the slots of their runs
+  bool shutdown = false;          // the crew is going: helpers end
+  bool active = false;            // a think wants helpers
+  bool cancel = false;            // the think is over: helpers drop their parts
+  bool joined = false;            // the helpers joined the think now going on and have not been stopped
+  int busy = 0;                   // helpers holding a part or asking an owner for one
+  int front = none;               // the part main is on: the earliest not committed
+  std::vector<int> idle;          // the helpers of the think waiting for a part from any owner, reserved for all
+  std::atomic<int> idleCount{0};  // idle.size(), for the owners' checkpoints to read without the mutex
+  GivenDigits given;              // the given beginning of the think's Row
+  CrewCounts counts;              // what the thinks have done
 
   State(int threadCount, CrewPace p)
       : pace(p),
@@ -390,8 +391,10 @@ struct SearchCrew::State {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
       // Between thinks it waits unlisted, and the next think lists it.
-      if (active && !cancel) enlist(me);
-      else w.reply = pending;
+      if (active && !cancel)
+        enlist(me);
+      else
+        w.reply = pending;
       await(me, lock, [&] { return shutdown || w.reply != pending; });
       if (shutdown) return;
       int p = std::exchange(w.reply, none);
@@ -566,16 +569,15 @@ namespace {
 // cores could only take turns with each other, each costing the others its
 // share of every core and a switch each time: they are not made.
 int crewSize(int threads, const CrewPace& pace) {
-  const int most = pace.workingThreads == 0 ? onlineCores()
+  const int most = pace.workingThreads == 0                       ? onlineCores()
                    : pace.workingThreads > SearchCrew::maxThreads ? SearchCrew::maxThreads
-                                                                 : static_cast<int>(pace.workingThreads);
+                                                                  : static_cast<int>(pace.workingThreads);
   return std::clamp(threads, 1, most);
 }
 
 }  // namespace
 
-SearchCrew::SearchCrew(int threads, CrewPace pace)
-    : state_(std::make_unique<State>(crewSize(threads, pace), pace)) {
+SearchCrew::SearchCrew(int threads, CrewPace pace) : state_(std::make_unique<State>(crewSize(threads, pace), pace)) {
   State& s = *state_;
   for (int t = 1; t < s.threads; ++t) s.workers[t].thread = std::thread([&s, t] { s.helperLoop(t); });
 }

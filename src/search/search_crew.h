@@ -44,11 +44,16 @@ namespace tmguess {
 
 // How eagerly a crew splits a think. Tests make it split everything.
 struct CrewPace {
-  std::chrono::microseconds engageAfter{1000};  // how long a think runs alone before the helpers join it
-  uint32_t checkpointRuns = 64;                 // failed runs between two checkpoints, where parts are split off; 1 and up
-  uint32_t splitRuns = 16384;                   // most failed runs an alternative of the frame a part is split at takes, on average
-  std::chrono::microseconds parkAfter{4000};    // how long a helper searches a part ahead before it sets it aside for one nearer the front
-  uint32_t workingThreads = 0;                  // most threads a crew thinks with, however many it is given; 0: one per online core
+  // how long a think runs alone before the helpers join it
+  std::chrono::microseconds engageAfter{1000};
+  // failed runs between two checkpoints, where parts are split off; 1 and up
+  uint32_t checkpointRuns = 64;
+  // most failed runs an alternative of the frame a part is split at takes, on average
+  uint32_t splitRuns = 16384;
+  // how long a helper searches a part ahead before it sets it aside for one nearer the front
+  std::chrono::microseconds parkAfter{4000};
+  // most threads a crew thinks with, however many it is given; 0: one per online core
+  uint32_t workingThreads = 0;
 };
 
 // What a crew's thinks have done since it was made, to show that tests

@@ -125,14 +125,18 @@ ringPhase:
     e_.headWord = static_cast<uint16_t>((r.position >> 4) & 1);
     e_.headMask = static_cast<uint16_t>(1u << (r.position & 15));
     tmguess::enterLongTape(e_, movedRight);
-    longRun_ = LongRegisters{e_.headWord, e_.headMask, movedRight ? 32u : 0u, movedRight ? 0u : 32u,
-                             ring_.entry.nextState(), r.budget, r.produced, r.bit};
+    longRun_ = LongRegisters{
+        e_.headWord, e_.headMask, movedRight ? 32u : 0u, movedRight ? 0u : 32u, ring_.entry.nextState(), r.budget,
+        r.produced,  r.bit};
     ring_.held = false;
     outputFirst_ = longRun_.state == 0;
     break;
   }
 
+// A label before a block: formatted by hand.
+// clang-format off
 longTape: {
+  // clang-format on
   // A run that fails on the long tape leaves nothing behind: no poll, no
   // frame, a tape that leaving clears. So a run that cannot output the
   // digits still to be matched need not be made, unless it is the last run
@@ -164,8 +168,14 @@ RunEnd SearchRun::handOver(RunEnd end) {
     uint32_t absolute = ring::absolute(r.ring, r.position);
     e_.Tape[0] = static_cast<uint16_t>(absolute);
     e_.Tape[1] = static_cast<uint16_t>(absolute >> 16);
-    longRun_ = LongRegisters{(r.position >> 4) & 1, 1u << (r.position & 15), ring::spanROf(r.ring),
-                             ring::spanLOf(r.ring), r.state, r.budget, r.produced, r.bit};
+    longRun_ = LongRegisters{(r.position >> 4) & 1,
+                             1u << (r.position & 15),
+                             ring::spanROf(r.ring),
+                             ring::spanLOf(r.ring),
+                             r.state,
+                             r.budget,
+                             r.produced,
+                             r.bit};
   }
   table_.writeBack(e_);
   e_.headWord = static_cast<uint16_t>(longRun_.headWord);

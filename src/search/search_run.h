@@ -101,18 +101,18 @@ class SearchRun {
   // of it in `first`; the depth when there is none.
   uint32_t splitFrame(uint32_t mostRuns, uint32_t& first) const;
 
-  Engine& e_;                  // the Engine the run works in and hands over to
-  PackedTable table_;          // the TransitionTable while the run goes on
+  Engine& e_;                       // the Engine the run works in and hands over to
+  PackedTable table_;               // the TransitionTable while the run goes on
   const ExpectedDigits& expected_;  // the given beginning
-  uint32_t givenLength_;       // givenLength as the run leaves it: expected_'s, or cut by Ctrl-C
-  FastFrames frames_;          // the ChoiceStack while the run goes on
-  RingPhase ring_;             // the ring phase's registers and counters
-  LongRegisters longRun_;      // the run on the long tape, or before the ring phase holds it
-  RingStart ringStart_;        // how the ring phase picks the run up next
-  bool onLongTape_;            // the run goes on with a long-tape step, not the ring phase
-  bool outputFirst_ = false;   // on the long tape: the step that entered it outputs first
-  bool deferred_;              // mismatches only counted, polls left for later
-  uint32_t pollBlocks_ = 0;    // deferred: polls due so far, each after pollEvery mismatches
+  uint32_t givenLength_;            // givenLength as the run leaves it: expected_'s, or cut by Ctrl-C
+  FastFrames frames_;               // the ChoiceStack while the run goes on
+  RingPhase ring_;                  // the ring phase's registers and counters
+  LongRegisters longRun_;           // the run on the long tape, or before the ring phase holds it
+  RingStart ringStart_;             // how the ring phase picks the run up next
+  bool onLongTape_;                 // the run goes on with a long-tape step, not the ring phase
+  bool outputFirst_ = false;        // on the long tape: the step that entered it outputs first
+  bool deferred_;                   // mismatches only counted, polls left for later
+  uint32_t pollBlocks_ = 0;         // deferred: polls due so far, each after pollEvery mismatches
 };
 
 // The polls due among `count` ring mismatches after `pollCounter`, made

@@ -101,7 +101,6 @@ BatchEnds::Cut cutOneByOne(const FastFrame& f, uint32_t alternative, uint32_t st
 
 bool batchAvailable() { return selectedSimdPath() != SimdPath::none; }
 
-
 #if defined(TMGUESS_BATCH_KERNELS)
 namespace {
 

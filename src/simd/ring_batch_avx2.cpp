@@ -73,15 +73,16 @@ struct Group {
   __m256i ring;    // the tape, a word of ring_word.h
   __m256i x;       // the entry the next step carries out
   __m256i budget;  // stepBudget
-  __m256i top;     // 63 - outputs matched since the frame, the shift that brings the window's bit for the next output to bit 63; -1 at batchMatchCap, where none matches nor mismatches
-  __m256i ends;    // the run's end code, or goingOn while it goes on
-  __m256i moved;   // the head's moves since the frame; only its value mod 32 counts
+  __m256i top;    // 63 - outputs matched since the frame, the shift that brings the window's bit for the next output to
+                  // bit 63; -1 at batchMatchCap, where none matches nor mismatches
+  __m256i ends;   // the run's end code, or goingOn while it goes on
+  __m256i moved;  // the head's moves since the frame; only its value mod 32 counts
 
   static constexpr uint64_t mismatchEnd = 1, budgetEnd = 2;  // and 0 for any other end
 };
 // Every field of a group, for moving its lanes.
-constexpr __m256i Group::*groupFields[] = {&Group::own,  &Group::ring, &Group::x,    &Group::budget,
-                                           &Group::top,  &Group::ends, &Group::moved};
+constexpr __m256i Group::*groupFields[] = {&Group::own, &Group::ring, &Group::x,    &Group::budget,
+                                           &Group::top, &Group::ends, &Group::moved};
 
 // The end codes of a step, one per kind.
 struct StepCodes {
@@ -203,7 +204,8 @@ template <int registers>
   const __m256i flip = _mm256_xor_si256(write, _mm256_set1_epi64x(static_cast<long long>(read)));
   __m256i fields = _mm256_or_si256(turn, _mm256_slli_epi64(flip, laneFlipBit));
   fields = _mm256_or_si256(fields, _mm256_slli_epi64(write, 7));
-  fields = _mm256_or_si256(fields, _mm256_set1_epi64x(static_cast<long long>(read << laneReadBit | i << laneIndexShift)));
+  fields =
+      _mm256_or_si256(fields, _mm256_set1_epi64x(static_cast<long long>(read << laneReadBit | i << laneIndexShift)));
   return _mm256_or_si256(fields, _mm256_slli_epi64(next, laneNextShift));
 }
 
@@ -319,7 +321,7 @@ struct GroupEnds {
   ends.cut = BatchEnds::Cut{ring[j],
                             static_cast<uint32_t>(moved[j] & 31),
                             static_cast<uint32_t>((x[j] >> laneIndexShift) & 62),  // the state of x's own index
-                            static_cast<uint32_t>(budget[j] + 1),                   // before the step's unit
+                            static_cast<uint32_t>(budget[j] + 1),                  // before the step's unit
                             static_cast<uint32_t>(63 - top[j]),
                             steps};
 }
@@ -327,9 +329,8 @@ struct GroupEnds {
 // The runs of a batch in groups of four lanes. `registers` is how many
 // registers of eight entries the level's states need.
 template <int registers>
-[[gnu::target("avx2,bmi2,popcnt")]] BatchEnds runLanes(const FastFrame& f, const uint8_t* alternatives,
-                                                       uint32_t lanes, const PackedTable& table,
-                                                       const ExpectedDigits& expected) {
+[[gnu::target("avx2,bmi2,popcnt")]] BatchEnds runLanes(const FastFrame& f, const uint8_t* alternatives, uint32_t lanes,
+                                                       const PackedTable& table, const ExpectedDigits& expected) {
   const uint64_t* entries = reinterpret_cast<const uint64_t*>(table.entries());
   const ExpectedDigits::Window window = expected.windowFrom(f.produced);
   Shared s;

@@ -26,7 +26,7 @@ namespace tmguess {
 
 namespace {
 
-constexpr uint32_t groupLanes = 8;  // the 64-bit lanes of one AVX-512 register
+constexpr uint32_t groupLanes = 8;    // the 64-bit lanes of one AVX-512 register
 constexpr uint32_t groupsAtOnce = 3;  // the groups a batch steps together, all in registers
 static_assert(batchMatchCap == 64, "the lanes see the given digits through a 64-bit window");
 
@@ -79,17 +79,18 @@ struct Shared {
 // and how those that ended did, is kept in bit masks beside the registers
 // (LaneEnds), so that the vector units do nothing but steps.
 struct Group {
-  __m512i own;      // the lane's alternative as an entry
-  __m512i ring;     // the tape, a word of ring_word.h
-  __m512i x;        // the entry the next step carries out
+  __m512i own;   // the lane's alternative as an entry
+  __m512i ring;  // the tape, a word of ring_word.h
+  __m512i x;     // the entry the next step carries out
   // Bits 0..31: the head's moves since the frame, of which only the value
   // mod 32 counts. Bits 32..57, the budget field: stepBudget, a 26-bit count
   // that goes below 0 (budgetSpent) when the budget does not allow a step.
   // Bits 58..63 hold nothing.
   __m512i movedBudget;
-  __m512i window;   // bit n set for n outputs matched since the frame: the window's bit for the next output; 0 at batchMatchCap, where none matches nor mismatches
-  __m512i growth;   // what the next match adds to the budget, in the budget field
-  __m512i index;    // the index of the entry x; bit 0 is the symbol x reads
+  __m512i window;  // bit n set for n outputs matched since the frame: the window's bit for the next output; 0 at
+                   // batchMatchCap, where none matches nor mismatches
+  __m512i growth;  // what the next match adds to the budget, in the budget field
+  __m512i index;   // the index of the entry x; bit 0 is the symbol x reads
 };
 
 // What a step of the lanes side by side says of their runs' ends: bit j for
@@ -159,7 +160,8 @@ template <int tablePairs>
   g.movedBudget = _mm512_add_epi64(g.movedBudget, g.x);
   const __m512i turned = _mm512_rorv_epi64(g.ring, g.x);
   // The next entry's index: the next state's pair, plus the read.
-  const __m512i index = _mm512_ternarylogic_epi64(_mm512_srli_epi64(g.x, laneNextShift), turned, one, 0xF8);  // a | (b & c)
+  const __m512i index =
+      _mm512_ternarylogic_epi64(_mm512_srli_epi64(g.x, laneNextShift), turned, one, 0xF8);  // a | (b & c)
   // The write: the flip bit applied to the head's cell, bit 0.
   g.ring = _mm512_rorv_epi64(_mm512_ternarylogic_epi64(g.ring, _mm512_srli_epi64(g.x, 6), one, 0x78), g.x);
   const __mmask8 exits = _mm512_test_epi64_mask(g.ring, s.opposite);
@@ -209,8 +211,8 @@ template <int tablePairs>
   const __m512i next = _mm512_slli_epi64(_mm512_srli_epi64(k, 2), 1);  // stored doubled
   const uint64_t read = i & 1;
   const __m512i flip = _mm512_xor_si512(write, _mm512_set1_epi64(static_cast<long long>(read)));
-  const __m512i fields = _mm512_ternarylogic_epi64(turn, _mm512_slli_epi64(flip, 6),
-                                                   _mm512_set1_epi64(static_cast<long long>(stepUnit)), 0xFE);  // a | b | c
+  const __m512i fields = _mm512_ternarylogic_epi64(
+      turn, _mm512_slli_epi64(flip, 6), _mm512_set1_epi64(static_cast<long long>(stepUnit)), 0xFE);  // a | b | c
   return _mm512_or_si512(fields, _mm512_slli_epi64(next, laneNextShift));
 }
 
@@ -225,13 +227,11 @@ template <int tablePairs>
   _mm512_storeu_si512(window, g.window);
   const uint32_t j = static_cast<uint32_t>(__builtin_ctz(alone));
   ends.cutLane = lane;
-  ends.cut = BatchEnds::Cut{ring[j],
-                            static_cast<uint32_t>(movedBudget[j] & 31),
+  ends.cut = BatchEnds::Cut{ring[j], static_cast<uint32_t>(movedBudget[j] & 31),
                             static_cast<uint32_t>(index[j] & ~uint64_t{1}),
                             // before the step's unit
                             static_cast<uint32_t>(((movedBudget[j] & stepUnit) >> budgetShift) + 1),
-                            window[j] == 0 ? batchMatchCap : static_cast<uint32_t>(__builtin_ctzll(window[j])),
-                            steps};
+                            window[j] == 0 ? batchMatchCap : static_cast<uint32_t>(__builtin_ctzll(window[j])), steps};
 }
 
 // Where each lane of the group that gathers the runs still going of the
@@ -269,8 +269,7 @@ template <int count>
 // permutation per register takes each run from where it is.
 template <int count>
 [[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline Group gathered(const Group& a, const Group& b,
-                                                                                     const Group& c,
-                                                                                     uint32_t going) {
+                                                                                     const Group& c, uint32_t going) {
   const __m512i from = sourceLanes<count>(going);
   const __mmask8 live = static_cast<__mmask8>((1u << __builtin_popcount(going)) - 1);
   const __mmask8 fromC = _mm512_cmpge_epu64_mask(from, _mm512_set1_epi64(2 * groupLanes));
@@ -306,9 +305,9 @@ template <int count>
 // steps made. The ends of group n's lanes are bits 8n on of `lanes`.
 template <int tablePairs, class... More>
 [[gnu::target("avx512f,avx512dq,popcnt"), gnu::always_inline]] inline uint32_t stepTogether(const Shared& s,
-                                                                                           LaneEnds& lanes,
-                                                                                           uint32_t most, Group& a,
-                                                                                           Group& b, More&... more) {
+                                                                                            LaneEnds& lanes,
+                                                                                            uint32_t most, Group& a,
+                                                                                            Group& b, More&... more) {
   uint32_t steps = 0;
   while (steps < most) {
     StepEnds all = step<tablePairs>(a, s);
@@ -328,11 +327,11 @@ template <int tablePairs, class... More>
 // next lanes (a refill), so that a batch of up to 48 keeps them busy.
 struct HeldLanes {
   static constexpr uint32_t mostTakings = batchLanes / groupLanes;
-  uint64_t held = 0;      // the batch's lanes that the occupied lanes of the groups hold, in order
-  uint32_t occupied = 0;  // bit 8n + j: lane j of group n holds a run of the batch
-  uint32_t next = 0;      // the batch's first lane no group has taken yet
-  uint32_t takings = 0;   // how many takings there were, 1..mostTakings
-  uint32_t capped = 0;    // the takings whose runs have had their batchStepCap steps, 0..takings
+  uint64_t held = 0;                   // the batch's lanes that the occupied lanes of the groups hold, in order
+  uint32_t occupied = 0;               // bit 8n + j: lane j of group n holds a run of the batch
+  uint32_t next = 0;                   // the batch's first lane no group has taken yet
+  uint32_t takings = 0;                // how many takings there were, 1..mostTakings
+  uint32_t capped = 0;                 // the takings whose runs have had their batchStepCap steps, 0..takings
   uint64_t taken[mostTakings] = {};    // the batch's lanes of each taking (the first at the start)
   uint32_t takenAt[mostTakings] = {};  // the step each taking came before
 
@@ -371,7 +370,7 @@ struct HeldLanes {
 // The ends in `lanes`, of the groups' lanes as `h` holds them, kept in
 // `ends` as the batch's; `steps` is the steps made so far.
 [[gnu::target("bmi2,popcnt"), gnu::always_inline]] inline void keepEnds(BatchEnds& ends, const LaneEnds& lanes,
-                                                                       const HeldLanes& h, uint32_t steps) {
+                                                                        const HeldLanes& h, uint32_t steps) {
   ends.budget |= h.batchLanesOf(lanes.budgetEnds);
   ends.mismatch |= h.batchLanesOf(lanes.mismatchEnds);
   ends.settledSteps += lanes.settledSteps(steps);
@@ -380,8 +379,8 @@ struct HeldLanes {
 // What the lanes of a batch of frame f share.
 template <int tablePairs>
 [[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline Shared sharedOf(const FastFrame& f,
-                                                                              const PackedTable& table,
-                                                                              const ExpectedDigits& expected) {
+                                                                               const PackedTable& table,
+                                                                               const ExpectedDigits& expected) {
   const uint64_t* entries = reinterpret_cast<const uint64_t*>(table.entries());
   const ExpectedDigits::Window window = expected.windowFrom(f.produced);
   Shared s;
@@ -392,11 +391,11 @@ template <int tablePairs>
   s.t4 = tablePairs > 2 ? laneEntries(_mm512_loadu_si512(entries + 32)) : s.t0;
   s.frameEntry = _mm512_set1_epi64(f.entry);
   s.given = _mm512_set1_epi64(static_cast<long long>(window.given));
-  s.matchesByRead = _mm512_set_epi64(
-      static_cast<long long>(window.oneMatches), static_cast<long long>(window.zeroMatches),
-      static_cast<long long>(window.oneMatches), static_cast<long long>(window.zeroMatches),
-      static_cast<long long>(window.oneMatches), static_cast<long long>(window.zeroMatches),
-      static_cast<long long>(window.oneMatches), static_cast<long long>(window.zeroMatches));
+  s.matchesByRead =
+      _mm512_set_epi64(static_cast<long long>(window.oneMatches), static_cast<long long>(window.zeroMatches),
+                       static_cast<long long>(window.oneMatches), static_cast<long long>(window.zeroMatches),
+                       static_cast<long long>(window.oneMatches), static_cast<long long>(window.zeroMatches),
+                       static_cast<long long>(window.oneMatches), static_cast<long long>(window.zeroMatches));
   s.one = _mm512_set1_epi64(1);
   s.growthStep = _mm512_set1_epi64(static_cast<long long>(uint64_t{4} << budgetShift));
   s.spent = _mm512_set1_epi64(static_cast<long long>(budgetSpent));
@@ -473,8 +472,8 @@ template <int tablePairs>
 // 16-entry halves of the table the level's states need.
 template <int tablePairs>
 [[gnu::target("avx512f,avx512dq,popcnt,bmi2")]] BatchEnds streamLanes(const FastFrame& f, const uint8_t* alternatives,
-                                                                   uint32_t lanes, const PackedTable& table,
-                                                                   const ExpectedDigits& expected) {
+                                                                      uint32_t lanes, const PackedTable& table,
+                                                                      const ExpectedDigits& expected) {
   const Shared s = sharedOf<tablePairs>(f, table, expected);
 
   // The batch has more lanes than the three groups take at first.
@@ -540,8 +539,9 @@ template <int tablePairs>
   // to spare, so its constants are hidden from GCC, which would otherwise
   // make them again in every step.
   Shared t = s;
-  asm("" : "+v"(t.one), "+v"(t.growthStep), "+v"(t.spent), "+v"(t.opposite), "+v"(t.nextState), "+v"(t.secondHalf),
-      "+v"(t.thirdHalf));
+  asm(""
+      : "+v"(t.one), "+v"(t.growthStep), "+v"(t.spent), "+v"(t.opposite), "+v"(t.nextState), "+v"(t.secondHalf),
+        "+v"(t.thirdHalf));
   const uint32_t alone = steps;
   uint32_t left = capAt - steps;
   for (;;) {
@@ -573,7 +573,8 @@ template <int tablePairs>
   keepEnds(ends, going, h, steps);
   // The runs of later takings started after step 0.
   for (uint32_t n = 1; n < h.takings; ++n)
-    ends.settledSteps -= h.takenAt[n] * static_cast<uint32_t>(__builtin_popcountll((ends.budget | ends.mismatch) & h.taken[n]));
+    ends.settledSteps -=
+        h.takenAt[n] * static_cast<uint32_t>(__builtin_popcountll((ends.budget | ends.mismatch) & h.taken[n]));
   return ends;
 }
 

@@ -128,7 +128,7 @@ std::string finalName(const char* name) {
     const long n = ::readlink(path.c_str(), to, sizeof to);
     if (n <= 0 || n == static_cast<long>(sizeof to)) return {};
     const std::string link(to, static_cast<size_t>(n));
-    path = link[0] == '/' ? link : folderOf(path) + link;  // a relative link starts from its own folder
+    path = link[0] == '/' ? link : folderOf(path).append(link);  // a relative link starts from its own folder
   }
   errno = ELOOP;
   return {};

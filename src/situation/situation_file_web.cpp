@@ -31,7 +31,7 @@ bool storageCall(int write, const char* name, unsigned char* record) {
   MAIN_THREAD_ASYNC_EM_ASM(
       {
         const at = $3 >> 2;
-        Module['tmguessStore']($0 ? 'write' : 'read', UTF8ToString($1), $2).then(ok => {
+        Module['tmguessStore']($0 ? 'write' : 'read', UTF8ToString($1), $2).then(ok = > {
           Atomics.store(HEAP32, at, ok ? 1 : 2);
           Atomics.notify(HEAP32, at);
         });
@@ -50,9 +50,7 @@ EM_ASYNC_JS(int, storageCallJs, (int write, const char* name, unsigned char* rec
   return ok ? 1 : 0;
 });
 
-bool storageCall(int write, const char* name, unsigned char* record) {
-  return storageCallJs(write, name, record) != 0;
-}
+bool storageCall(int write, const char* name, unsigned char* record) { return storageCallJs(write, name, record) != 0; }
 
 #endif
 

@@ -13,9 +13,9 @@ constexpr uint16_t highestPrognosis = rowLength - 1;
 
 // One field of the record: its words, and the values of the game they hold.
 struct RecordField {
-  int word;                                      // the field's first word in the record, 0..1018
-  int count;                                     // its words, 1..560
-  uint16_t (*get)(const Game& game, int k);      // the value of word k of the field, 0..count-1
+  int word;                                        // the field's first word in the record, 0..1018
+  int count;                                       // its words, 1..560
+  uint16_t (*get)(const Game& game, int k);        // the value of word k of the field, 0..count-1
   void (*set)(Game& game, int k, uint16_t value);  // sets it from the record
 };
 
@@ -92,8 +92,7 @@ bool valuesInRange(const Game& game) {
   const uint16_t limit = e.stateLimit;
   // A prognosis is always shown from a run that has met at least entry (1,0),
   // and the search never holds more than 2 x level + 1 frames.
-  if (e.choiceTop % frameWords != 0 || e.choiceTop < frameWords || e.choiceTop > frameWords * (limit + 1))
-    return false;
+  if (e.choiceTop % frameWords != 0 || e.choiceTop < frameWords || e.choiceTop > frameWords * (limit + 1)) return false;
   if (e.currentState != 0 || e.producedCount > highestPrognosis || game.display.paintedTo > rowLength) return false;
 
   // Each frame belongs to one defined entry, and no two to the same one. This

@@ -31,9 +31,9 @@ enum RecordWord : int {
   recSpanR = 9,
   recSpanL = 10,
   recHeadMask = 11,
-  recNextState = 12,    // 40 words, entries 0..39
-  recAction = 52,       // 40 words, entries 0..39
-  recTape = 92,         // Tape words 0 and 1
+  recNextState = 12,  // 40 words, entries 0..39
+  recAction = 52,     // 40 words, entries 0..39
+  recTape = 92,       // Tape words 0 and 1
   recPaintedTo = 94,
   recChoiceStack = 95,  // 360 words, all 40 frame slots
   recRow = 455,         // 560 cells
