@@ -28,15 +28,18 @@ namespace {
 // the name and the record stay where they are until then.
 bool storageCall(int write, const char* name, unsigned char* record) {
   std::atomic<int32_t> outcome{0};
+  // The block is JavaScript, whose arrow function clang-format would split.
+  // clang-format off
   MAIN_THREAD_ASYNC_EM_ASM(
       {
         const at = $3 >> 2;
-        Module['tmguessStore']($0 ? 'write' : 'read', UTF8ToString($1), $2).then(ok = > {
+        Module['tmguessStore']($0 ? 'write' : 'read', UTF8ToString($1), $2).then(ok => {
           Atomics.store(HEAP32, at, ok ? 1 : 2);
           Atomics.notify(HEAP32, at);
         });
       },
       write, name, record, &outcome);
+  // clang-format on
   int32_t now;
   while ((now = outcome.load()) == 0) emscripten_futex_wait(&outcome, 0, INFINITY);
   return now == 1;
