@@ -30,7 +30,7 @@
 #include <thread>
 
 #include "keys/key_codes.h"
-#include "console/line_editor.h"
+#include "console/file_name_entry.h"
 #include "console/local_time.h"
 #include "console/screen_buffer.h"
 #include "console/terminal.h"
@@ -525,57 +525,18 @@ void NcursesConsole::resizeToTerminal() {
   repaintAll();
 }
 
-// A line edited in raw mode by a LineEditor, echoed at the cursor in the
-// attribute of the last writeText; a cell the line no longer covers shows
-// again what it showed before. Enter delivers the line's first word, and the
-// echo is cut back to exactly that word; Esc or Ctrl-C takes the whole echo
-// back and puts the cursor where the entry began.
+// The file name is edited in raw mode and echoed on this screen
+// (enterFileName), in the attribute of the last writeText.
 std::optional<std::string> NcursesConsole::readFileName() {
-  show();
-  const int startColumn = screen_.column();
-  const int startLine = screen_.line();
-  const int start = startLine * screenColumns + startColumn;
-  const int screenCells = screenColumns * screenLines;
-  LineEditor editor;
-  ScreenCell under[LineEditor::lineLength];
-  size_t saved = 0;  // cells of `under` taken so far
-  size_t shown = 0;  // characters echoed now
-  // Shows `text` as the echo: its characters, and the old cells after it.
-  auto echo = [&](const std::string& text) {
-    for (size_t i = 0; i < std::max(shown, text.size()); ++i) {
-      const int at = start + static_cast<int>(i);
-      if (at >= screenCells) break;
-      if (i >= saved) under[saved++] = screen_.cell(at % screenColumns, at / screenColumns);
-      screen_.put(at % screenColumns, at / screenColumns,
-                  i < text.size() ? ScreenCell{text[i], textAttribute_} : under[i]);
-    }
-    shown = text.size();
-    const int end = std::min(start + static_cast<int>(shown), screenCells - 1);
-    screen_.setCursor(end % screenColumns, end / screenColumns);
-    show();
-  };
-  for (;;) {
-    // A key keyWaiting() saw and nobody took is the first key of the entry.
-    const int key = pendingKey_ != 0 ? pendingKey_ : nextKey(true);
-    pendingKey_ = 0;
-    switch (editor.press(static_cast<uint16_t>(key))) {
-      case LineStep::editing:
-        echo(editor.line());
-        continue;
-      case LineStep::cancelled:
-        echo("");
-        screen_.setCursor(startColumn, startLine);
-        show();
-        return std::nullopt;
-      case LineStep::delivered: {
-        const std::string name = editor.name();
-        echo(editor.line().substr(0, editor.line().find(name) + name.size()));
-        screen_.write("\n", textAttribute_);
-        show();
-        return name;
-      }
-    }
-  }
+  return enterFileName(
+      screen_, textAttribute_,
+      [this] {
+        // A key keyWaiting() saw and nobody took is the first key of the entry.
+        const int key = pendingKey_ != 0 ? pendingKey_ : nextKey(true);
+        pendingKey_ = 0;
+        return static_cast<uint16_t>(key);
+      },
+      [this] { show(); });
 }
 
 }  // namespace

@@ -25,7 +25,7 @@
 #include <mutex>
 #include <string>
 
-#include "console/line_editor.h"
+#include "console/file_name_entry.h"
 #include "console/local_time.h"
 #include "console/screen_buffer.h"
 #include "console/terminal.h"
@@ -186,53 +186,11 @@ class WebConsole final : public Console {
   bool fixedClock_;               // every timeOfDay reads midnight
 };
 
-// A line edited by a LineEditor, echoed at the cursor in the attribute of the
-// last writeText; a cell the line no longer covers shows again what it showed
-// before. Enter delivers the line's first word, and the echo is cut back to
-// exactly that word; Esc or Ctrl-C takes the whole echo back and puts the
-// cursor where the entry began.
+// The file name is edited and echoed on the page's screen (enterFileName),
+// in the attribute of the last writeText, from the keys of the page's queue.
 std::optional<std::string> WebConsole::readFileName() {
-  show();
-  const int startColumn = screen_.column();
-  const int startLine = screen_.line();
-  const int start = startLine * screenColumns + startColumn;
-  const int screenCells = screenColumns * screenLines;
-  LineEditor editor;
-  ScreenCell under[LineEditor::lineLength];
-  size_t saved = 0;  // cells of `under` taken so far
-  size_t shown = 0;  // characters echoed now
-  auto echo = [&](const std::string& text) {
-    for (size_t i = 0; i < std::max(shown, text.size()); ++i) {
-      const int at = start + static_cast<int>(i);
-      if (at >= screenCells) break;
-      if (i >= saved) under[saved++] = screen_.cell(at % screenColumns, at / screenColumns);
-      screen_.put(at % screenColumns, at / screenColumns,
-                  i < text.size() ? ScreenCell{text[i], textAttribute_} : under[i]);
-    }
-    shown = text.size();
-    const int end = std::min(start + static_cast<int>(shown), screenCells - 1);
-    screen_.setCursor(end % screenColumns, end / screenColumns);
-    show();
-  };
-  for (;;) {
-    switch (editor.press(keyQueue.take())) {
-      case LineStep::editing:
-        echo(editor.line());
-        continue;
-      case LineStep::cancelled:
-        echo("");
-        screen_.setCursor(startColumn, startLine);
-        show();
-        return std::nullopt;
-      case LineStep::delivered: {
-        const std::string name = editor.name();
-        echo(editor.line().substr(0, editor.line().find(name) + name.size()));
-        screen_.write("\n", textAttribute_);
-        show();
-        return name;
-      }
-    }
-  }
+  return enterFileName(
+      screen_, textAttribute_, [] { return keyQueue.take(); }, [this] { show(); });
 }
 
 bool consoleOpen = false;
