@@ -56,17 +56,20 @@ fi
 if [ -t 1 ]; then
   exec timeout --foreground "${TMGUESS_WINE_TIMEOUT:-600}" wine "$@"
 fi
-# A run that fails without a byte of output never reached the program (Wine
-# could not start it: seen under load, when a session's server was on its
-# way out); it is made once more. A program that ran always prints something
-# here (GoogleTest its first line), so no failure of a test is retried.
+# A run that fails without a byte of output, on either stream, never reached
+# the program (Wine could not start it: seen under load, when a session's
+# server was on its way out); it is made once more. A program that ran and
+# failed says so (GoogleTest on its first line, the programs on stderr), so
+# no failure of a test or a program is retried.
 output=$(mktemp)
-trap 'rm -f "$output"' EXIT
+errors=$(mktemp)
+trap 'rm -f "$output" "$errors"' EXIT
 for attempt in 1 2; do
-  timeout "${TMGUESS_WINE_TIMEOUT:-600}" wine "$@" >"$output"
+  timeout "${TMGUESS_WINE_TIMEOUT:-600}" wine "$@" >"$output" 2>"$errors"
   status=$?
-  [ "$status" -ne 0 ] && [ ! -s "$output" ] && [ "$attempt" -eq 1 ] || break
+  [ "$status" -ne 0 ] && [ ! -s "$output" ] && [ ! -s "$errors" ] && [ "$attempt" -eq 1 ] || break
   echo "wine-run.sh: $1 ended with status $status before printing anything; starting it once more" >&2
 done
+cat "$errors" >&2
 tr -d '\r' <"$output"
 exit "$status"
