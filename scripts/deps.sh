@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing,
 # and for the web page the npm packages of package-lock.json (npm ci).
-# Usage: scripts/deps.sh play|web|test
+# Usage: scripts/deps.sh play|web|plot|test
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +17,14 @@ if [ "$mode" = web ] || [ "$mode" = test ]; then
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
 fi
+if [ "$mode" = plot ] || [ "$mode" = test ]; then
+  # The picture of a sweep (scripts/plot_sweep.sh), without X.
+  packages+=(gnuplot-nox)
+fi
 if [ "$mode" = test ]; then
+  # A sweep spread over ssh by GNU parallel: an ssh server of the test's own on
+  # the loopback address, and parallel to run the shards through it.
+  packages+=(openssh-server parallel)
   # The page's tests in a real browser.
   packages+=(chromium)
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev)

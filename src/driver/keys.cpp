@@ -14,7 +14,7 @@ namespace tmguess {
 
 int runKeys(const std::vector<std::string>& args, std::istream& script, std::ostream& out, std::ostream& err) {
   ModeOptions given;
-  if (!parseModeOptions(args, {"keys", {}, {"--screen", "--fixed-clock"}}, given, err)) return exitUsage;
+  if (!parseModeOptions(args, {"keys", {}, {"--screen", "--fixed-clock"}, {}}, given, err)) return exitUsage;
   if (!given.operands.empty()) {
     err << "tmguess-batch keys: unexpected " << quotedValue(given.operands[0])
         << "; the keys come from the standard input\n";

@@ -1,19 +1,29 @@
 #include "driver/machine_formats.h"
 
 #include <algorithm>
+#include <iterator>
 #include <ostream>
 
 namespace tmguess {
 
-std::vector<MachineEntry> definedEntries(const Engine& e) {
+MachineTable tableOf(const Engine& e) {
+  MachineTable table;
+  std::copy(std::begin(e.action), std::end(e.action), std::begin(table.action));
+  std::copy(std::begin(e.nextState), std::end(e.nextState), std::begin(table.nextState));
+  return table;
+}
+
+std::vector<MachineEntry> definedEntries(const MachineTable& table) {
   std::vector<MachineEntry> entries;
   for (int i = 0; i < tableSize; ++i) {
-    const uint16_t a = e.action[i];
+    const uint16_t a = table.action[i];
     if (a == undefinedAction) continue;
-    entries.push_back({i / 2, i % 2, a & 1, a < 2 ? 'R' : 'L', e.nextState[i] / 2});
+    entries.push_back({i / 2, i % 2, a & 1, a < 2 ? 'R' : 'L', table.nextState[i] / 2});
   }
   return entries;
 }
+
+std::vector<MachineEntry> definedEntries(const Engine& e) { return definedEntries(tableOf(e)); }
 
 void writeMachineLines(std::ostream& out, const std::vector<MachineEntry>& entries) {
   for (const MachineEntry& m : entries) out << m.state << ',' << m.read << ": " << m.write << m.move << m.next << '\n';

@@ -18,6 +18,18 @@ struct MachineEntry {
   int next;   // the state it goes to, 0..17
 };
 
+// A machine as it stood at one moment: a copy of an Engine's table.
+struct MachineTable {
+  uint16_t action[tableSize];     // the Engine's action per entry, 0..4 (4: undefined)
+  uint16_t nextState[tableSize];  // the Engine's nextState per entry, stored doubled
+};
+
+// A copy of e's table.
+MachineTable tableOf(const Engine& e);
+
+// The defined entries of a table, in index order.
+std::vector<MachineEntry> definedEntries(const MachineTable& table);
+
 // The defined entries of e's table, in index order.
 std::vector<MachineEntry> definedEntries(const Engine& e);
 

@@ -1,4 +1,5 @@
 // tmguess-batch: the headless driver of the engine and the game.
+#include <atomic>
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -7,7 +8,9 @@
 #include "driver/exit_codes.h"
 #include "driver/keys.h"
 #include "driver/predict.h"
+#include "driver/progress_line.h"
 #include "driver/score.h"
+#include "driver/sweep.h"
 #include "search/search_environment.h"
 #include "text/quoted_value.h"
 
@@ -41,6 +44,31 @@ const char scoreUsage[] =
     "--format json: {\"level\":L,\"row\":\"...\",\"shown\":\"...\",\"hits\":H,\n"
     "\"fiveGramHits\":F,\"exhaustedAt\":P|null}.\n";
 
+const char sweepUsage[] =
+    "usage: tmguess-batch sweep [--levels A-B] [--jobs N] [--threads N] [--output FILE]\n"
+    "                           [--time-limit S] [--shard K/N] FILE\n"
+    "\n"
+    "Plays score for every row of FILE (- for standard input) at every level of\n"
+    "A-B, and prints one JSON object per line and pair of a row and a level, as\n"
+    "each pair ends: {\"name\":...,\"row\":...,\"level\":L,\"status\":\"done\"|\n"
+    "\"exhausted\"|\"timeout\",\"shown\":...,\"hits\":H,\"fiveGramHits\":F,\n"
+    "\"exhaustedAt\":P|null,\"machine\":[...],\"seconds\":T}. A line of FILE is\n"
+    "ROW or NAME ROW (name null when it has none); blank lines and lines starting\n"
+    "with # are skipped.\n"
+    "\n"
+    "--levels A-B: the levels, or a single one (default 2-6).\n"
+    "--jobs N: pairs played at once (default: every online core); each thinks\n"
+    "with --threads threads, whose helpers take the cores that pairs leave idle.\n"
+    "--output FILE: append the lines to FILE, each whole as its pair ends; the\n"
+    "pairs FILE holds already are not played again, so a run stopped by Ctrl-C\n"
+    "or SIGTERM is taken up where it stopped.\n"
+    "--time-limit S: end a pair after S seconds, status timeout, with the\n"
+    "digits shown so far (the rest counted as misses).\n"
+    "--shard K/N: play only the pairs whose number is K modulo N (pairs counted\n"
+    "from 0, row by row, level by level), to spread a sweep over N computers.\n"
+    "\n"
+    "A progress line stands on stderr when it is a terminal.\n";
+
 const char keysUsage[] =
     "usage: tmguess-batch keys [--screen] [--fixed-clock] [--threads N] < SCRIPT\n"
     "\n"
@@ -59,6 +87,8 @@ const char usage[] =
     "usage: tmguess-batch predict [--format text|json|dot] [--threads N] LEVEL ROW [COUNT]\n"
     "       tmguess-batch score [--format text|json] [--threads N] LEVEL ROW\n"
     "       tmguess-batch keys [--screen] [--fixed-clock] [--threads N] < SCRIPT\n"
+    "       tmguess-batch sweep [--levels A-B] [--jobs N] [--threads N] [--output FILE]\n"
+    "                           [--time-limit S] [--shard K/N] FILE\n"
     "       tmguess-batch MODE --help\n"
     "       tmguess-batch --help | --version\n"
     "\n"
@@ -69,9 +99,41 @@ const char usage[] =
     "         prognoses, beside those of a five-gram predictor. Exit status 3 when\n"
     "         the level runs out of machines.\n"
     "keys     plays the game from its start with the key presses read from SCRIPT.\n"
+    "sweep    plays score for every row of FILE at every level of A-B, pairs side\n"
+    "         by side, one JSON line each; resumable, and shardable over computers.\n"
     "\n"
     "--format json prints one JSON object (predict and score); --format dot the\n"
     "machine as a Graphviz digraph (predict).\n";
+
+// The signal that asks a sweep to stop; 0 until one comes.
+std::atomic<int> stopSignal{0};
+
+// SIGINT and SIGTERM during a sweep: the first asks it to stop cleanly; a
+// second one ends the program at once, as the signal would have.
+extern "C" void onStopSignal(int signal) {
+  if (stopSignal.exchange(signal) != 0) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+}
+
+// Runs a sweep with SIGINT and SIGTERM taken as a request to stop; a sweep
+// they stopped ends as the signal would have ended it, once every line is
+// whole.
+int sweep(const std::vector<std::string>& words) {
+  std::signal(SIGINT, onStopSignal);
+  std::signal(SIGTERM, onStopSignal);
+  static_assert(std::atomic<int>::is_always_lock_free);
+  const int status =
+      tmguess::runSweep(words, {std::cin, std::cout, std::cerr, tmguess::stderrIsTerminal(), &stopSignal});
+  const int signal = stopSignal.load();
+  if (signal != 0 && status == tmguess::exitSignalBase + signal) {
+    std::cout.flush();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+  return status;
+}
 
 // True for --help and its short form -h.
 bool asksForHelp(const std::string& word) { return word == "--help" || word == "-h"; }
@@ -95,7 +157,7 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
-    std::cerr << "tmguess-batch: a mode is missing (predict, score or keys); see tmguess-batch --help\n";
+    std::cerr << "tmguess-batch: a mode is missing (predict, score, keys or sweep); see tmguess-batch --help\n";
     return tmguess::exitUsage;
   }
   if (asksForHelp(args[0]) || args[0] == "--version") {
@@ -110,7 +172,7 @@ int main(int argc, char** argv) {
   const std::string& mode = args[0];
   const std::vector<std::string> words(args.begin() + 1, args.end());
   const bool modeHelp = !words.empty() && asksForHelp(words[0]);
-  if (modeHelp && (mode == "predict" || mode == "score" || mode == "keys") &&
+  if (modeHelp && (mode == "predict" || mode == "score" || mode == "keys" || mode == "sweep") &&
       !standsAlone(words, 0, "tmguess-batch " + mode)) {
     return tmguess::exitUsage;
   }
@@ -120,7 +182,11 @@ int main(int argc, char** argv) {
   }
   if (mode == "score") {
     if (modeHelp) std::cout << scoreUsage << threadsUsage;
-    return modeHelp ? tmguess::exitOk : tmguess::runScore(words, std::cout, std::cerr);
+    return modeHelp ? tmguess::exitOk : tmguess::runScore(words, std::cout, std::cerr, tmguess::stderrIsTerminal());
+  }
+  if (mode == "sweep") {
+    if (modeHelp) std::cout << sweepUsage << threadsUsage;
+    return modeHelp ? tmguess::exitOk : sweep(words);
   }
   if (mode == "keys") {
     if (modeHelp) std::cout << keysUsage << threadsUsage;

@@ -27,6 +27,7 @@ std::string formatList(const std::vector<OutputFormat>& formats) {
 std::string optionList(const OptionRules& rules) {
   std::string list;
   for (const std::string& flag : rules.flags) list += flag + ", ";
+  for (const ValuedOption& option : rules.valued) list += std::string(option.name) + ' ' + option.what + ", ";
   if (!rules.formats.empty()) {
     list += "--format ";
     for (size_t k = 0; k < rules.formats.size(); ++k) {
@@ -61,10 +62,25 @@ bool takeFormat(const std::string& value, const OptionRules& rules, ModeOptions&
   return false;
 }
 
+// The mode's own valued option of that name; null when it has none.
+const ValuedOption* valuedOption(const OptionRules& rules, const std::string& name) {
+  for (const ValuedOption& option : rules.valued) {
+    if (name == option.name) return &option;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool ModeOptions::has(const std::string& flag) const {
   return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+
+const std::string* ModeOptions::value(const std::string& name) const {
+  for (const auto& [option, given] : values) {
+    if (option == name) return &given;
+  }
+  return nullptr;
 }
 
 const char* formatName(OutputFormat format) {
@@ -87,7 +103,8 @@ bool parseModeOptions(const std::vector<std::string>& words, const OptionRules& 
     const std::string& word = words[k];
     const size_t equals = word.find('=');
     const std::string name = word.substr(0, equals);
-    const bool valued = name == "--threads" || (name == "--format" && !rules.formats.empty());
+    const ValuedOption* own = valuedOption(rules, name);
+    const bool valued = name == "--threads" || (name == "--format" && !rules.formats.empty()) || own != nullptr;
     if (!valued) {
       if (equals != std::string::npos || std::find(rules.flags.begin(), rules.flags.end(), word) == rules.flags.end()) {
         err << "tmguess-batch " << rules.mode << ": unknown option " << quotedValue(word) << " (use "
@@ -107,10 +124,20 @@ bool parseModeOptions(const std::vector<std::string>& words, const OptionRules& 
       k += 2;
     } else {
       err << "tmguess-batch " << rules.mode << ": " << name << " needs "
-          << (name == "--threads" ? "a thread count" : "a format (" + formatList(rules.formats) + ")") << '\n';
+          << (own != nullptr        ? std::string("a value (") + name + ' ' + own->what + ")"
+              : name == "--threads" ? std::string("a thread count")
+                                    : "a format (" + formatList(rules.formats) + ")")
+          << '\n';
       return false;
     }
-    if (name == "--threads") {
+    if (own != nullptr) {
+      const auto given = std::find_if(options.values.begin(), options.values.end(),
+                                      [&](const auto& entry) { return entry.first == name; });
+      if (given != options.values.end())
+        given->second = value;
+      else
+        options.values.emplace_back(name, value);
+    } else if (name == "--threads") {
       if (!takeThreads(value, rules, options, err)) return false;
       threadsGiven = true;
     } else if (!takeFormat(value, rules, options, err)) {

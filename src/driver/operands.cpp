@@ -1,6 +1,7 @@
 #include "driver/operands.h"
 
 #include <ostream>
+#include <string>
 
 #include "engine/engine.h"
 #include "text/quoted_value.h"
@@ -25,23 +26,23 @@ bool parseLevel(const std::string& text, const char* mode, long& level, std::ost
   return false;
 }
 
-bool checkRow(const std::string& row, const char* mode, bool mayBeEmpty, std::ostream& err) {
+std::string rowProblem(const std::string& row, bool mayBeEmpty) {
   for (char ch : row) {
-    if (ch != '0' && ch != '1') {
-      err << "tmguess-batch " << mode << ": ROW may hold only the digits 0 and 1\n";
-      return false;
-    }
+    if (ch != '0' && ch != '1') return "ROW may hold only the digits 0 and 1";
   }
   if (row.size() > rowLength - 1) {
-    err << "tmguess-batch " << mode << ": ROW is " << row.size() << " digits long; at most " << rowLength - 1
-        << " are allowed\n";
-    return false;
+    return "ROW is " + std::to_string(row.size()) + " digits long; at most " + std::to_string(rowLength - 1) +
+           " are allowed";
   }
-  if (row.empty() && !mayBeEmpty) {
-    err << "tmguess-batch " << mode << ": ROW is empty; it needs at least one digit\n";
-    return false;
-  }
-  return true;
+  if (row.empty() && !mayBeEmpty) return "ROW is empty; it needs at least one digit";
+  return {};
+}
+
+bool checkRow(const std::string& row, const char* mode, bool mayBeEmpty, std::ostream& err) {
+  const std::string problem = rowProblem(row, mayBeEmpty);
+  if (problem.empty()) return true;
+  err << "tmguess-batch " << mode << ": " << problem << '\n';
+  return false;
 }
 
 }  // namespace tmguess

@@ -15,7 +15,7 @@ namespace tmguess {
 
 namespace {
 
-const OptionRules predictRules{"predict", {OutputFormat::text, OutputFormat::json, OutputFormat::dot}, {}};
+const OptionRules predictRules{"predict", {OutputFormat::text, OutputFormat::json, OutputFormat::dot}, {}, {}};
 
 // The exhausted search in each format; dot prints nothing.
 void writeExhausted(std::ostream& out, OutputFormat format, long level, const std::string& row) {
