@@ -171,12 +171,11 @@ int runSweep(const std::vector<std::string>& words, const SweepStreams& io) {
   line.clear();
   if (status != exitOk) return status;
   if (signal != 0) {
-    io.err << "tmguess-batch sweep: stopped; " << written << " of the " << pairs.size()
-           << " pairs played have their line"
-           << (plan.output.empty()
-                   ? std::string()
-                   : ", and a run with the same --output plays the other " + std::to_string(pairs.size() - written))
-           << '\n';
+    io.err << "tmguess-batch sweep: stopped after " << written << " of " << pairs.size() << " pairs";
+    if (!plan.output.empty())
+      io.err << "; the same sweep with --output " << quotedValue(plan.output) << " plays the other "
+             << pairs.size() - written;
+    io.err << '\n';
     return exitSignalBase + signal;
   }
   return exitOk;
