@@ -32,6 +32,7 @@ tmguess_program_test(batch_version            tmguess-batch  "--version"        
 tmguess_program_test(batch_help               tmguess-batch  "--help"            0 "^usage: tmguess-batch .*--version"  "^$")
 tmguess_program_test(batch_predict_help       tmguess-batch  "predict --help"    0 "^usage: tmguess-batch predict "     "^$")
 tmguess_program_test(batch_keys_help          tmguess-batch  "keys --help"       0 "^usage: tmguess-batch keys "        "^$")
+tmguess_program_test(batch_sweep_help         tmguess-batch  "sweep --help"      0 "^usage: tmguess-batch sweep "       "^$")
 tmguess_program_test(batch_version_and_more   tmguess-batch  "--version extra"   2 "^$"                                 "^tmguess-batch: --version takes no further argument, but 'extra' follows it\n$")
 tmguess_program_test(batch_help_and_more      tmguess-batch  "-h predict"        2 "^$"                                 "^tmguess-batch: -h takes no further argument, but 'predict' follows it\n$")
 tmguess_program_test(batch_mode_help_and_more tmguess-batch  "keys --help now"   2 "^$"                                 "^tmguess-batch keys: --help takes no further argument, but 'now' follows it\n$")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: optimised with GCC, then the Debian
-# package, the web page (emscripten, node and headless chromium), under
+# Builds everything and runs every test: optimised with GCC, then a sweep
+# spread over ssh, the Debian package, the web page (emscripten, node and headless chromium), under
 # ThreadSanitizer, under AddressSanitizer and UndefinedBehaviorSanitizer with
 # clang, the fuzzer, and the aarch64 and Windows cross-builds with their
 # tests under qemu-user and Wine. Each stage's time is listed at the end.
@@ -44,6 +44,18 @@ cmake -S . -B build-tidy -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++
 run-clang-tidy -p build-tidy -j"$jobs" -quiet "$PWD/src/"
 stage "release tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# ---- a sweep over ssh, and its picture --------------------------------------
+# tmguess-batch sweep spread over two computers by GNU parallel, both on this
+# one: an ssh server of the test's own on 127.0.0.1 and 127.0.0.2, started and
+# stopped by scripts/sweep_ssh_test.sh; the shards' lines merged must be a
+# one-computer sweep's. Then the README's picture drawn again from its sweep's
+# lines with gnuplot. About 5 s.
+stage "sweep over ssh (GNU parallel) and its plot"
+scripts/sweep_ssh_test.sh build/src/tmguess-batch
+scripts/plot_sweep.sh docs/score_sweep.jsonl build/score_sweep.png
+[ "$(head -c 8 build/score_sweep.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+  { echo "plot_sweep.sh made no PNG picture" >&2; exit 1; }
 
 # ---- install and the Debian package -----------------------------------------
 # cmake --install into a scratch folder must put exactly these files in place;

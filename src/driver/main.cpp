@@ -42,7 +42,8 @@ const char scoreUsage[] =
     "`exhausted at P`, and exits with status 3.\n"
     "\n"
     "--format json: {\"level\":L,\"row\":\"...\",\"shown\":\"...\",\"hits\":H,\n"
-    "\"fiveGramHits\":F,\"exhaustedAt\":P|null}.\n";
+    "\"fiveGramHits\":F,\"exhaustedAt\":P|null}.\n"
+    "A progress line stands on stderr while it plays, when that is a terminal.\n";
 
 const char sweepUsage[] =
     "usage: tmguess-batch sweep [--levels A-B] [--jobs N] [--threads N] [--output FILE]\n"
@@ -67,7 +68,9 @@ const char sweepUsage[] =
     "--shard K/N: play only the pairs whose number is K modulo N (pairs counted\n"
     "from 0, row by row, level by level), to spread a sweep over N computers.\n"
     "\n"
-    "A progress line stands on stderr when it is a terminal.\n";
+    "Exit status 0 when every pair has its line, 4 when a line cannot be written;\n"
+    "stopped by SIGINT or SIGTERM, it ends as the signal ends it. A progress line\n"
+    "stands on stderr while it plays, when that is a terminal.\n";
 
 const char keysUsage[] =
     "usage: tmguess-batch keys [--screen] [--fixed-clock] [--threads N] < SCRIPT\n"
