@@ -82,8 +82,8 @@ const char rowsText[] =
 
 // Every pair's line holds score's fields for its row and level, a status
 // that follows from them, and the machine predict finds for the row's
-// beginning before the last position shown; one job or three, from a file
-// or the standard input, the lines are the same.
+// beginning before the last position shown; one job or more, one thread or
+// more, from a file or the standard input, the lines are the same.
 TEST(Sweep, EveryPairIsScoreOfItsRowAndLevel) {
   const std::string rows = tempPath("rows.txt");
   writeFile(rows, rowsText);
@@ -125,9 +125,13 @@ TEST(Sweep, EveryPairIsScoreOfItsRowAndLevel) {
       {"a \"quoted\"\tname\\", "0010010010011", 3}};
   EXPECT_EQ(pairs, expected);
 
-  const ModeRun alone = sweep({"--levels=1-3", "--jobs", "1", "--threads", "2", "-"}, rowsText);
-  ASSERT_EQ(alone.status, exitOk) << alone.err;
-  EXPECT_EQ(comparable(linesOf(alone.out)), comparable(lines));
+  // One job thinks with two threads; two jobs of two threads each think
+  // alone while both play, and with two threads once one has ended.
+  for (const char* jobs : {"1", "2"}) {
+    const ModeRun other = sweep({"--levels=1-3", "--jobs", jobs, "--threads", "2", "-"}, rowsText);
+    ASSERT_EQ(other.status, exitOk) << other.err;
+    EXPECT_EQ(comparable(linesOf(other.out)), comparable(lines)) << jobs << " jobs";
+  }
 }
 
 // The pairs are numbered row by row and level by level; shard K/N plays

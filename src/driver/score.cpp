@@ -103,12 +103,14 @@ ScoreResult scoreRow(int level, const std::string& row, const ScoreAids& aids) {
   newGame(e);
   NoKeys noKeys;
   KeySource& keys = aids.keys != nullptr ? *aids.keys : noKeys;
-  const ThinkAids thinkAids{aids.crew, aids.observer};
+  const auto thinkAids = [&] {
+    return ThinkAids{aids.crews != nullptr ? &aids.crews->crewForThink() : aids.crew, aids.observer};
+  };
   if (ctrlCWaiting(keys)) {
     r.end = ScoreEnd::stopped;
     return r;
   }
-  ThinkResult result = think(e, keys, thinkAids);
+  ThinkResult result = think(e, keys, thinkAids());
   for (size_t p = 0; p < row.size(); ++p) {
     if (result == ThinkResult::exhausted) {
       r.end = ScoreEnd::exhausted;
@@ -135,7 +137,7 @@ ScoreResult scoreRow(int level, const std::string& row, const ScoreAids& aids) {
       r.end = ScoreEnd::stopped;
       break;
     }
-    result = hit ? nextDigit(e, keys, thinkAids) : rejectPrognosis(e, keys, thinkAids);
+    result = hit ? nextDigit(e, keys, thinkAids()) : rejectPrognosis(e, keys, thinkAids());
   }
   return r;
 }

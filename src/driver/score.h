@@ -42,11 +42,22 @@ class ScoreObserver : public ThinkObserver {
   virtual void positionShown(int shown, int hits) = 0;
 };
 
+// Chooses the crew of each think of a score, for scores that share the
+// cores with others: no crew changes any result, so each think may take
+// another.
+class CrewChoice {
+ public:
+  virtual ~CrewChoice() = default;
+  // The crew the next think is made with.
+  virtual SearchCrew& crewForThink() = 0;
+};
+
 // What a score may use besides its level and row.
 struct ScoreAids {
   SearchCrew* crew = nullptr;         // threads to think with; null: this thread alone
   KeySource* keys = nullptr;          // polled while thinking and before each think; null: no key ever waits
   ScoreObserver* observer = nullptr;  // told how it goes on; may be null
+  CrewChoice* crews = nullptr;        // when given, chooses the crew of each think instead of `crew`
 };
 
 // A new game at level (1..17) with nothing given; at each position p of row

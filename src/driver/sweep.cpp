@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -31,20 +32,53 @@ struct Pair {
 
 // What the jobs and the writing thread share, under the mutex.
 struct SweepState {
-  std::mutex mutex;                 // guards everything below but stop
+  std::mutex mutex;                 // guards everything below but running and stop
   std::condition_variable changed;  // a line is ready, or a job has ended
   size_t next = 0;                  // the first pair not yet taken by a job
-  int running = 0;                  // pairs being played now
+  std::atomic<int> running{0};      // pairs being played now, 0..jobs; changed under the mutex
   int jobsLeft = 0;                 // jobs not yet ended
   std::vector<std::string> ready;   // lines of pairs ended, not yet written
   std::atomic<bool> stop{false};    // the sweep is to stop: no pair is taken, those running end at their next poll
 };
 
-// One job: plays pairs, one after another, with a crew of its own, until
-// none is left or the sweep stops.
+// The crews a job thinks with. While as many pairs run as there are cores,
+// each of them thinks alone, the cores all busy with a pair each; when fewer
+// run (at the sweep's end, or with fewer jobs than cores), a think takes a
+// crew of up to --threads threads, the cores shared out between the pairs
+// that run: all the threads when they fit, else a power of two. Each size's
+// crew is made the first time it is needed and kept, its helpers asleep
+// between thinks.
+class JobCrews final : public CrewChoice {
+ public:
+  JobCrews(const std::atomic<int>& running, int threads, int cores)
+      : running_(running), threads_(threads), cores_(cores) {}
+
+  SearchCrew& crewForThink() override {
+    const int pairs = std::max(1, running_.load(std::memory_order_relaxed));
+    const int share = std::max(1, cores_ / pairs);
+    int size = 1;
+    if (threads_ <= share) {
+      size = threads_;
+    } else {
+      while (size * 2 <= share) size *= 2;
+    }
+    std::unique_ptr<SearchCrew>& crew = crews_[static_cast<size_t>(size)];
+    if (!crew) crew = std::make_unique<SearchCrew>(size);
+    return *crew;
+  }
+
+ private:
+  const std::atomic<int>& running_;  // the pairs running now, this job's among them
+  int threads_;                      // the most threads a think takes, 1..SearchCrew::maxThreads
+  int cores_;                        // the cores the process may run on, 1..SearchCrew::maxThreads
+  std::unique_ptr<SearchCrew> crews_[SearchCrew::maxThreads + 1];  // by size; each made when first needed
+};
+
+// One job: plays pairs, one after another, until none is left or the sweep
+// stops.
 void playPairs(SweepState& s, const std::vector<SweepRow>& rows, const std::vector<Pair>& pairs,
                const SweepPlan& plan) {
-  SearchCrew crew(plan.threads);
+  JobCrews crews(s.running, plan.threads, onlineCores());
   for (;;) {
     size_t k = 0;
     {
@@ -63,7 +97,7 @@ void playPairs(SweepState& s, const std::vector<SweepRow>& rows, const std::vect
     if (plan.timeLimit)
       deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*plan.timeLimit));
     PairKeys keys(s.stop, deadline);
-    const ScoreResult r = scoreRow(pair.level, rows[pair.row].row, {&crew, &keys, nullptr});
+    const ScoreResult r = scoreRow(pair.level, rows[pair.row].row, {nullptr, &keys, nullptr, &crews});
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::string line;
     // A pair the stop ended gets no line: the next run plays it whole.
