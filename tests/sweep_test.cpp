@@ -4,11 +4,14 @@
 // and the progress line.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "driver/json_text.h"
@@ -17,6 +20,7 @@
 #include "driver/score.h"
 #include "driver/sweep.h"
 #include "mode_run.h"
+#include "text/quoted_value.h"
 
 namespace tmguess {
 namespace {
@@ -178,7 +182,7 @@ TEST(Sweep, ResumesFromTheLinesAlreadyThere) {
   const ModeRun resumed = sweep({"--levels", "1-2", "--output", output, rows});
   EXPECT_EQ(resumed.status, exitOk);
   EXPECT_EQ(resumed.out, "");
-  const std::string quoted = "tmguess-batch sweep: '" + output.substr(0, 40) + (output.size() > 40 ? "...'" : "'");
+  const std::string quoted = "tmguess-batch sweep: " + quotedValue(output);
   for (const char* report : {" line 2 is not a complete JSON object", " line 4 is not a sweep's line",
                              " line 5 is not a complete JSON object"}) {
     EXPECT_NE(resumed.err.find(quoted + report + "; it is left as it is"), std::string::npos) << resumed.err;
