@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "frontend/screen_layout.h"
-#include "text/grouped_digits.h"
 
 namespace tmguess {
 

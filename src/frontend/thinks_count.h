@@ -5,13 +5,14 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "text/grouped_digits.h"
 
 namespace tmguess {
 
-// The most characters the count takes after "Thinks": two blanks, the
-// 26 characters of 18,446,744,073,709,551,615 and " machines". Even so it
-// ends at column 42 of the status line, which nothing else uses meanwhile.
-inline constexpr int thinksCountWidth = 2 + 26 + 9;
+// The most characters the count takes after "Thinks": two blanks, the 26
+// characters of 18,446,744,073,709,551,615 and " machines". Even so it ends
+// at column 42 of the status line, which nothing else uses meanwhile.
+inline constexpr int thinksCountWidth = 2 + (groupedDigitsSize - 1) + 9;
 
 // The count's text, "  1,234,567 machines" ("  1 machine" for one), in
 // `text`, which holds thinksCountWidth characters and a NUL; returns its length.
