@@ -1,6 +1,9 @@
-// The difficulty prompt's entry and the thinking clock's arithmetic.
+// The difficulty prompt's entry, the thinking clock's arithmetic, and the
+// count of machines rejected shown after "Thinks".
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -8,6 +11,8 @@
 #include "frontend/clock_view.h"
 #include "console/memory_console.h"
 #include "frontend/instructions.h"
+#include "frontend/thinks_count.h"
+#include "text/grouped_digits.h"
 
 namespace tmguess {
 namespace {
@@ -93,6 +98,28 @@ TEST(Clock, ShowsFourteenCharactersAtTheTopRight) {
   EXPECT_EQ(console.lineText(0).substr(66), "   0h 05:07.03");
   EXPECT_EQ(console.lineText(1), "");  // nothing wraps onto line 1
   EXPECT_EQ(console.attribute(70, 0), 0x07);
+}
+
+TEST(ThinksCount, DigitsInGroupsOfThreeAndTheWordAfterThem) {
+  const struct {
+    uint64_t rejected;
+    const char* grouped;
+    const char* shown;  // after "Thinks"
+  } cases[] = {
+      {0, "0", "  0 machines"},
+      {1, "1", "  1 machine"},
+      {999, "999", "  999 machines"},
+      {1000, "1,000", "  1,000 machines"},
+      {1234567, "1,234,567", "  1,234,567 machines"},
+      {99999999999, "99,999,999,999", "  99,999,999,999 machines"},
+      {~uint64_t{0}, "18,446,744,073,709,551,615", "  18,446,744,073,709,551,615 machines"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(groupedDigits(c.rejected).text, c.grouped);
+    char text[thinksCountWidth + 1];
+    EXPECT_EQ(thinksCountText(c.rejected, text), static_cast<int>(std::strlen(c.shown)));
+    EXPECT_STREQ(text, c.shown);
+  }
 }
 
 }  // namespace

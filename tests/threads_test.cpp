@@ -9,12 +9,15 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #ifdef __linux__
 #include <sched.h>
 #endif
 
 #include "driver/keys.h"
+#include "engine/engine.h"
+#include "search/think.h"
 #include "driver/predict.h"
 #include "console/memory_console.h"
 #include "search/search_environment.h"
@@ -167,6 +170,75 @@ TEST(Threads, ACrewHasNoMoreThreadsThanCores) {
   EXPECT_EQ(SearchCrew(4).threads(), 1);
   ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 #endif
+}
+
+// Tells the counts a think shows while it goes on, which must only grow.
+class GrowingCount final : public ThinkObserver {
+ public:
+  void stillThinking(uint64_t rejected) override {
+    EXPECT_GE(rejected, last);
+    last = rejected;
+    ++told;
+  }
+  uint64_t last = 0;  // the count told last
+  int told = 0;       // times told
+};
+
+// Keys that never wait, but whose polls take 20 ms each until the observer
+// has been told twice (15 of them at most), so that a think of one thread,
+// which makes every poll in its own run, meets its observer on any machine.
+class SlowPolls final : public KeySource {
+ public:
+  explicit SlowPolls(const GrowingCount& observer) : observer_(observer) {}
+  bool keyWaiting() override {
+    if (observer_.told < 2 && slowed_ < 15) {
+      ++slowed_;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  int waitKey() override { return 0; }
+
+ private:
+  const GrowingCount& observer_;  // the think's observer
+  int slowed_ = 0;                // polls made slow so far, 0..15
+};
+
+// The machines rejected, counted on every thread: a search made to its end
+// by a crew that splits everything counts what one thread counts (which is
+// exactly the plain engine's backtracks, rejected_count_test.cpp), whichever
+// thread made which part, and what it shows while it goes on only grows.
+TEST(Threads, EveryThreadCountsTheMachinesItRejects) {
+  auto start = std::make_unique<Engine>();
+  clearEngine(*start);
+  start->stateLimit = 6;  // level 3, whose every machine is tried: none gives these digits
+  newGame(*start);
+  const std::string row = "00000000000000001";
+  for (size_t p = 0; p < row.size(); ++p) start->Row[p] = static_cast<uint16_t>(row[p] - '0');
+  start->givenLength = static_cast<uint16_t>(row.size());
+
+  uint64_t alone = 0;  // what one thread counts
+  for (int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    SearchCrew crew(threads, CrewPace{std::chrono::microseconds(0), 8, ~0u - 1, std::chrono::microseconds(0),
+                                      SearchCrew::maxThreads});
+    auto e = std::make_unique<Engine>(*start);
+    GrowingCount observer;
+    SlowPolls slow(observer);
+    NoKeys quick;
+    KeySource& keys = threads == 1 ? static_cast<KeySource&>(slow) : quick;
+    EXPECT_EQ(think(*e, keys, {&crew, &observer}), ThinkResult::exhausted);
+    const CrewCounts counts = crew.counts();
+    EXPECT_LE(observer.last, counts.rejected);
+    if (threads == 1) {
+      alone = counts.rejected;
+      EXPECT_GE(observer.told, 2);
+      EXPECT_GT(observer.last, 0u);
+    } else {
+      EXPECT_EQ(counts.rejected, alone);
+      EXPECT_GT(counts.splits, 0u);
+    }
+  }
 }
 
 }  // namespace

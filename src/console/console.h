@@ -60,6 +60,9 @@ class Console : public KeySource {
   virtual void beep() = 0;
   // The local time of day.
   virtual TimeOfDay timeOfDay() = 0;
+  // Whether every timeOfDay reads the same, a clock stopped for tests: the
+  // screen then shows nothing that changes while the program thinks.
+  virtual bool fixedClock() const { return false; }
 };
 
 }  // namespace tmguess

@@ -56,6 +56,7 @@ class MemoryConsole : public Console {
   // Writes "beep" to the event sink; makes no sound and does not wait.
   void beep() override;
   TimeOfDay timeOfDay() override;
+  bool fixedClock() const override { return options_.fixedClock; }
 
   char character(int column, int line) const { return screen_.cell(column, line).character; }
   uint8_t attribute(int column, int line) const { return screen_.cell(column, line).attribute; }

@@ -167,6 +167,7 @@ class WebConsole final : public Console {
   }
 
   TimeOfDay timeOfDay() override { return fixedClock_ ? TimeOfDay{0, 0, 0, 0} : localTimeOfDay(); }
+  bool fixedClock() const override { return fixedClock_; }
 
  private:
   // Sends the lines changed since the last call, and the cursor.

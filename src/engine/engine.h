@@ -86,7 +86,8 @@ namespace plain {
 // What a plain think did besides its result, for tests and measurements; no
 // part of the engine's state.
 struct Tally {
-  uint64_t steps = 0;  // ring and long-tape steps made, counted as they are made
+  uint64_t steps = 0;     // ring and long-tape steps made, counted as they are made
+  uint64_t rejected = 0;  // machines rejected: backtracks that gave a choice point its next alternative
 };
 
 // What a plain think may use besides the Engine and the keyboard; neither

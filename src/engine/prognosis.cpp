@@ -38,12 +38,18 @@ namespace plain {
 
 namespace {
 
+// backtrack, counted in the tally when it gives a choice point its next
+// alternative: the machine of the run before is rejected.
+int backtrackCounted(Engine& e, Tally& tally) {
+  const int i = backtrack(e);
+  if (i >= 0) ++tally.rejected;
+  return i;
+}
+
 // The search made with the single operations, from the given first outcome
 // until a prognosis or the end.
-ThinkResult drive(Engine& e, KeySource& keys, StepOutcome outcome, const Aids& aids) {
-  StillThinking pacer(aids.observer);
-  Tally unseen;
-  Tally& tally = aids.tally != nullptr ? *aids.tally : unseen;
+ThinkResult drive(Engine& e, KeySource& keys, StepOutcome outcome, ThinkObserver* observer, Tally& tally) {
+  StillThinking pacer(observer);
   uint32_t countdown = 1;
   for (;;) {
     switch (outcome) {
@@ -73,10 +79,10 @@ ThinkResult drive(Engine& e, KeySource& keys, StepOutcome outcome, const Aids& a
     continue;
   failed:
     if (--countdown == 0) {
-      pacer.checkpoint();
+      pacer.checkpoint([&] { return tally.rejected; });
       countdown = 1 << 16;
     }
-    int i = backtrack(e);
+    int i = backtrackCounted(e, tally);
     if (i < 0) return ThinkResult::exhausted;
     outcome = carryOut(e, i);
   }
@@ -85,17 +91,19 @@ ThinkResult drive(Engine& e, KeySource& keys, StepOutcome outcome, const Aids& a
 }  // namespace
 
 ThinkResult searchFrom(Engine& e, KeySource& keys, SearchStart start, const Aids& aids) {
+  Tally unseen;
+  Tally& tally = aids.tally != nullptr ? *aids.tally : unseen;
   switch (start) {
     case SearchStart::ringStep:
-      return drive(e, keys, ringStep(e), aids);
+      return drive(e, keys, ringStep(e), aids.observer, tally);
     case SearchStart::longStep:
-      return drive(e, keys, longStep(e), aids);
+      return drive(e, keys, longStep(e), aids.observer, tally);
     case SearchStart::backtrack:
       break;
   }
-  int i = backtrack(e);
+  int i = backtrackCounted(e, tally);
   if (i < 0) return ThinkResult::exhausted;
-  return drive(e, keys, carryOut(e, i), aids);
+  return drive(e, keys, carryOut(e, i), aids.observer, tally);
 }
 
 ThinkResult think(Engine& e, KeySource& keys, const Aids& aids) {

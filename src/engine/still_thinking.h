@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 namespace tmguess {
 
@@ -12,7 +13,13 @@ namespace tmguess {
 class ThinkObserver {
  public:
   virtual ~ThinkObserver() = default;
-  virtual void stillThinking() = 0;
+  // `rejected` counts the machines the think has rejected so far: its runs
+  // that ended without the prognosis, each of which moved the search on to
+  // the next alternative of a choice point, those the search settles
+  // without making them included, on every thread. It only grows during a
+  // think. A sign of progress, not a result: threads and batches may count
+  // some work differently, or work a think in the end did not need.
+  virtual void stillThinking(uint64_t rejected) = 0;
 };
 
 inline constexpr int stillThinkingPeriodMs = 100;
@@ -26,12 +33,14 @@ class StillThinking {
     if (observer_ != nullptr) due_ = std::chrono::steady_clock::now() + period;
   }
 
-  // A checkpoint of the search: tells the observer if it is due.
-  void checkpoint() {
+  // A checkpoint of the search: tells the observer if it is due, with the
+  // machines rejected so far as `rejected()` counts them, asked only then.
+  template <class RejectedSoFar>
+  void checkpoint(RejectedSoFar rejected) {
     if (observer_ == nullptr) return;
     const auto now = std::chrono::steady_clock::now();
     if (now < due_) return;
-    observer_->stillThinking();
+    observer_->stillThinking(rejected());
     due_ = now + period;
   }
 

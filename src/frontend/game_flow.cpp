@@ -58,9 +58,13 @@ int runGame(Game& game, Console& console, GameEvents& events, SearchCrew* crew) 
         startThinking(game.clock, console);
         next = afterThinking(game, console, events, nextDigit(game.engine, console, aids));
         break;
-      case Next::reject:
-        next = afterThinking(game, console, events, rejectPrognosis(game.engine, console, aids));
+      case Next::reject: {
+        runningClock.countAfterThinks();
+        const ThinkResult result = rejectPrognosis(game.engine, console, aids);
+        runningClock.thinkEnded();
+        next = afterThinking(game, console, events, result);
         break;
+      }
       case Next::exit:
         return 1;
     }

@@ -35,7 +35,7 @@ inline constexpr Colours plain{colour::lightGrey, colour::black};
 // The instruction text, and a key name inside it (on the text's background).
 inline constexpr Colours instructions{colour::lightRed, colour::black};
 inline constexpr uint16_t keyNameFore = colour::lightGrey;
-// "Thinks" while a search runs.
+// "Thinks" while a search runs, and how many machines it has rejected.
 inline constexpr Colours thinks{colour::lightGrey, colour::blue};
 // Row digits: the background says whose a digit is, the foreground marks
 // every fourth position so that the row reads in groups of four.
@@ -65,9 +65,12 @@ inline constexpr int clockColumn = 66;
 inline constexpr int clockLine = 0;
 // Columns of line 0 that "Thinks" clears of an old message.
 inline constexpr int staleMessageWidth = 48;
-// Line 1: "Thinks", or the failure message of an exhausted search.
+// Line 1: "Thinks", or the failure message of an exhausted search. While
+// the search after Enter goes on, how many machines it has rejected follows
+// "Thinks" at once: "Thinks  1,234,567 machines".
 inline constexpr int statusLine = 1;
 inline constexpr int thinksWidth = 6;
+inline constexpr int thinksCountColumn = thinksWidth;
 // The Row: lines 4..10, 80 digits a line; "and so on..." below it.
 inline constexpr int rowFirstLine = 4;
 inline constexpr int rowDigitsPerLine = screenColumns;

@@ -62,7 +62,7 @@ ThinkResult fastSearch(Engine& e, KeySource& keys, SearchStart start, StillThink
       case RunEnd::rangeDone:  // the whole search is one part, which ends with it
         return ThinkResult::exhausted;
       case RunEnd::checkpoint:
-        pacer.checkpoint();
+        pacer.checkpoint([&] { return run.rejected(); });
         break;
     }
   }

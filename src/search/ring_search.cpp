@@ -508,7 +508,9 @@ backtrack:
         average = average == RingPhase::unknownRuns ? perAlternative : average - average / 4 + perAlternative / 4;
       }
       // No alternative left: the entry is undefined again, and a fresh
-      // state it brought in goes with it.
+      // state it brought in goes with it. The runs of its alternatives
+      // stay counted as rejected.
+      phase.withdrawnRuns += k - 1;
       table.withdraw(i, k - 1);
       topState = f.frameTop;
       --depth;

@@ -50,6 +50,9 @@ struct RingPhase {
   // part goes on to the end of the search.
   uint32_t floorDepth = 0;
   uint32_t runsAtCheckpoint = 0;  // failed runs counted up to the last checkpoint, mod 2^32
+  // The alternatives of the frames withdrawn so far, each a run rejected
+  // (SearchRun::rejected); mod 2^64.
+  uint64_t withdrawnRuns = 0;
   // Per depth, the failed runs one alternative of a frame there takes with
   // all it leads to, as learnt from the frames withdrawn (a running
   // average), or unknownRuns: where a part of the search may be split off

@@ -115,6 +115,14 @@ void takeLast(Engine& e, const Engine& w, uint32_t pushedTo, uint64_t withdrawn,
   e.pollCounter = pollCounter;
 }
 
+// One thread's count of the machines its runs have rejected, in all the
+// crew's thinks: written by that thread alone, read by main for the
+// progress it shows. A cache line each, so that counting disturbs no other
+// thread.
+struct alignas(64) RejectedCount {
+  std::atomic<uint64_t> runs{0};  // the machines rejected, as far as told
+};
+
 ThinkResult resultOf(RunEnd end) {
   switch (end) {
     case RunEnd::prognosis:
@@ -147,14 +155,39 @@ struct SearchCrew::State {
   GivenDigits given;              // the given beginning of the think's Row
   CrewCounts counts;              // what the thinks have done
 
+  std::unique_ptr<RejectedCount[]> rejected;  // per thread, main first: the machines its runs rejected
+  uint64_t rejectedBefore = 0;                // main's: their sum when the think going on began
+
   State(int threadCount, CrewPace p)
       : pace(p),
         threads(threadCount),
         workers(new Worker[threadCount]),
         waits(threadCount, threadCount <= onlineCores()),
-        parts(threadCount) {
+        parts(threadCount),
+        rejected(new RejectedCount[threadCount]) {
     idle.reserve(threadCount);
     for (int t = 0; t < threads; ++t) workers[t].slot = parts.threadSlot(t);
+  }
+
+  // Thread `me` adds what `run` has rejected since it was last asked to its
+  // count.
+  void countRejected(int me, SearchRun& run) {
+    std::atomic<uint64_t>& count = rejected[me].runs;
+    count.store(count.load(std::memory_order_relaxed) + run.newlyRejected(), std::memory_order_relaxed);
+  }
+
+  // The machines the crew's thinks have rejected, as far as each thread has told.
+  uint64_t rejectedSoFar() const {
+    uint64_t sum = 0;
+    for (int t = 0; t < threads; ++t) sum += rejected[t].runs.load(std::memory_order_relaxed);
+    return sum;
+  }
+
+  // Main, at a checkpoint of its `run`: the machines the think going on has
+  // rejected so far.
+  uint64_t rejectedInThink(SearchRun& run) {
+    countRejected(mainThread, run);
+    return rejectedSoFar() - rejectedBefore;
   }
 
   // Part p, set aside, goes on with thread t, in the slot its run waits in.
@@ -317,8 +350,9 @@ struct SearchCrew::State {
     for (;;) {
       const RunEnd end = run.go(nullptr);
       if (end == RunEnd::checkpoint) {
-        const bool park = mayPark && ++checkpoints % checkpointsPerLook == 0 &&
-                          std::chrono::steady_clock::now() - taken >= pace.parkAfter;
+        const bool look = ++checkpoints % checkpointsPerLook == 0;
+        if (look) countRejected(me, run);
+        const bool park = mayPark && look && std::chrono::steady_clock::now() - taken >= pace.parkAfter;
         if (!park && !toServe(me, run)) continue;
         std::lock_guard<std::mutex> lock(mutex);
         w.attention.store(false, std::memory_order_relaxed);
@@ -366,6 +400,7 @@ struct SearchCrew::State {
         continue;
       }
       if (end == RunEnd::rangeDone) run.writeBackTable();
+      countRejected(me, run);
       std::lock_guard<std::mutex> lock(mutex);
       if (!cancel) {
         Part& q = parts[p];
@@ -434,7 +469,8 @@ struct SearchCrew::State {
         slot.run.emplace(slot.own, given.last(), SearchStart::backtrack, parts[p].end, false, pace.checkpointRuns);
     PollReplay keys(static_cast<uint64_t>(pollsBefore));
     RunEnd end;
-    while ((end = run.go(&keys)) == RunEnd::checkpoint) pacer.checkpoint();
+    while ((end = run.go(&keys)) == RunEnd::checkpoint) pacer.checkpoint([&] { return rejectedInThink(run); });
+    countRejected(mainThread, run);
     takeLast(e, slot.own, run.pushedTo(), run.withdrawn(), run.pollCounter());
     return resultOf(end);
   }
@@ -534,11 +570,12 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
   bool engaged = false;
   SearchRun first(e, given.of(e), start, PartEnd{}, false, pace.checkpointRuns);
   SearchRun* run = &first;
+  rejectedBefore = rejectedSoFar();
   for (;;) {
     // Main's part, live.
     RunEnd end;
     while ((end = run->go(&keys)) == RunEnd::checkpoint) {
-      pacer.checkpoint();
+      pacer.checkpoint([&] { return rejectedInThink(*run); });
       if (!engaged) {
         if (threads == 1 || std::chrono::steady_clock::now() - began < pace.engageAfter) continue;
         engage();
@@ -550,6 +587,7 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
         serve(mainThread, *run);
       }
     }
+    countRejected(mainThread, *run);
     if (end != RunEnd::rangeDone) {
       if (engaged) stopHelpers();
       if (run != &first) takeLast(e, run->engine(), run->pushedTo(), run->withdrawn(), run->pollCounter());
@@ -596,7 +634,9 @@ int SearchCrew::threads() const { return state_->threads; }
 
 CrewCounts SearchCrew::counts() const {
   std::lock_guard<std::mutex> lock(state_->mutex);
-  return state_->counts;
+  CrewCounts counts = state_->counts;
+  counts.rejected = state_->rejectedSoFar();
+  return counts;
 }
 
 ThinkResult SearchCrew::search(Engine& e, KeySource& keys, SearchStart start, StillThinking& pacer) {

@@ -67,6 +67,7 @@ struct CrewCounts {
   uint64_t parked = 0;         // running parts a helper set aside to search nearer the front
   uint64_t resumed = 0;        // parts set aside that a helper took up again
   uint64_t takenAside = 0;     // parts set aside that the calling thread took up in their turn
+  uint64_t rejected = 0;       // machines the thinks rejected (ThinkObserver), as far as the threads have told
 };
 
 class SearchCrew {

@@ -53,6 +53,7 @@ SearchRun::SearchRun(Engine& e, const ExpectedDigits& expected, SearchStart star
   ring_.checkpointEvery = ring_.countdown = checkpointEvery;
   ring_.floorDepth = end.floorDepth;
   if (end.floorDepth > 0) frames_.data()[end.floorDepth - 1].last = static_cast<uint8_t>(end.floorLast);
+  firstAlternatives_ = rejected();
   switch (start) {
     case SearchStart::ringStep: {
       uint32_t position = longRun_.headWord * 16 + static_cast<uint32_t>(std::countr_zero(longRun_.headMask));
@@ -74,6 +75,15 @@ SearchRun::SearchRun(Engine& e, const ExpectedDigits& expected, SearchStart star
 uint64_t SearchRun::mismatches() const {
   const uint32_t sinceLastPoll = static_cast<uint16_t>(ring_.pollCounter - deferredStart) & (pollEvery - 1);
   return uint64_t{pollEvery} * pollBlocks_ + sinceLastPoll;
+}
+
+uint64_t SearchRun::rejected() const {
+  // A frame withdrawn adds its alternatives to the ring phase's count, so
+  // the sum does not fall when the depth does.
+  uint64_t sum = ring_.withdrawnRuns - firstAlternatives_;
+  const FastFrame* const stack = frames_.data();
+  for (uint32_t n = 0; n < frames_.depth(); ++n) sum += stack[n].alternative;
+  return sum;
 }
 
 void SearchRun::goLive(uint16_t pollCounter) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <utility>
 
 #include "engine/engine.h"
 #include "keys/key_codes.h"
@@ -59,6 +60,16 @@ class SearchRun {
 
   // The ring mismatches a deferred run has counted so far.
   uint64_t mismatches() const;
+  // The machines this run has rejected so far: each run that ended without
+  // the prognosis moved a frame on to its next alternative, also those that
+  // shortcuts and batches pass over as made, so this is what the frames'
+  // alternatives have moved on since the run began. Only grows.
+  uint64_t rejected() const;
+  // Those rejected since the last call, or since the run began.
+  uint64_t newlyRejected() {
+    const uint64_t now = rejected();
+    return now - std::exchange(rejectedTold_, now);
+  }
   // A deferred run becomes live, the count before it being `pollCounter`
   // (its own mismatches included).
   void goLive(uint16_t pollCounter);
@@ -113,6 +124,8 @@ class SearchRun {
   bool outputFirst_ = false;        // on the long tape: the step that entered it outputs first
   bool deferred_;                   // mismatches only counted, polls left for later
   uint32_t pollBlocks_ = 0;         // deferred: polls due so far, each after pollEvery mismatches
+  uint64_t firstAlternatives_ = 0;  // the sum of the frames' alternatives when the run began
+  uint64_t rejectedTold_ = 0;       // rejected() at the last newlyRejected()
 };
 
 // The polls due among `count` ring mismatches after `pollCounter`, made

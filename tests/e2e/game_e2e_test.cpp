@@ -4,9 +4,11 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -66,7 +68,7 @@ TEST(Game, CtrlCInterruptsALongSearch) {
   ASSERT_TRUE(t.waitForText("Thinks"));
   t.pump(300ms);
   EXPECT_TRUE(t.running());
-  EXPECT_EQ(t.lineText(1), "Thinks");
+  EXPECT_TRUE(t.lineText(1).starts_with("Thinks")) << t.lineText(1);
   t.send("\x03");
   // The search stops at its next poll: "Thinks" goes, the program runs on,
   // and the given beginning is cut to what the machine matched (grey blanks).
@@ -279,8 +281,10 @@ std::string clockOnScreen(const PtyTerminal& t) {
 struct ThinkingSample {
   std::chrono::steady_clock::time_point at;  // when it was taken
   std::string clock;                         // the clock's text
+  std::string status;                        // line 1: "Thinks", then "Thinks  N machines"
   bool cursorAfterThinks;                    // the cursor at column 6 of line 1, where "Thinks" left it
   bool clockInGreyOnBlack;                   // the clock's first and last cells in 7 on 0
+  bool statusInThinksColours;                // every cell of line 1's text in 7 on 1
 };
 
 // What one long think showed.
@@ -306,30 +310,51 @@ WatchedThink watchThink(PtyTerminal& t, const std::string& row, Milliseconds pat
   }
   const auto began = std::chrono::steady_clock::now();
   auto cursorAfterThinks = [&] { return t.cursorColumn() == 6 && t.cursorLine() == 1; };
-  while (t.lineText(1) == "Thinks") {
+  auto thinking = [&] { return t.lineText(1).starts_with("Thinks"); };
+  auto statusInThinksColours = [&] {
+    const int width = static_cast<int>(t.lineText(1).size());
+    for (int column = 0; column < width; ++column)
+      if (t.colours(column, 1) != CellColours{7, 1}) return false;
+    return true;
+  };
+  while (thinking()) {
     // A repaint read halfway shows the cursor on its way: it is given a
     // moment to come back, which it never does when the clock keeps it.
-    t.waitFor([&] { return cursorAfterThinks() || t.lineText(1) != "Thinks"; }, 1s);
-    if (t.lineText(1) != "Thinks") break;
-    seen.samples.push_back({std::chrono::steady_clock::now(), clockOnScreen(t), cursorAfterThinks(),
-                            t.colours(66, 0) == CellColours{7, 0} && t.colours(79, 0) == CellColours{7, 0}});
-    const auto thinking = std::chrono::steady_clock::now() - began;
-    if (!seen.interrupted && thinking > patience) {
+    t.waitFor([&] { return cursorAfterThinks() || !thinking(); }, 1s);
+    if (!thinking()) break;
+    seen.samples.push_back({std::chrono::steady_clock::now(), clockOnScreen(t), t.lineText(1), cursorAfterThinks(),
+                            t.colours(66, 0) == CellColours{7, 0} && t.colours(79, 0) == CellColours{7, 0},
+                            statusInThinksColours()});
+    const auto thinkingFor = std::chrono::steady_clock::now() - began;
+    if (!seen.interrupted && thinkingFor > patience) {
       t.send("\x03");
       seen.interrupted = true;
     }
-    if (thinking > patience + 20s || !t.running()) return seen;
+    if (thinkingFor > patience + 20s || !t.running()) return seen;
     t.pump(40ms);
   }
   seen.final = clockOnScreen(t);
   return seen;
 }
 
-TEST(Game, ClockRunsWhileTheProgramThinks) {
+// The count a status line "Thinks  N machines" shows, or -1 for another line.
+int64_t countAfterThinks(const std::string& status) {
+  static const std::regex thinks("Thinks  ([0-9]{1,3}(,[0-9]{3})*) machines?");
+  std::smatch m;
+  if (!std::regex_match(status, m, thinks)) return -1;
+  std::string digits = m[1].str();
+  std::erase(digits, ',');
+  return std::stoll(digits);
+}
+
+// While the program thinks after Enter, the clock runs and how many machines
+// the think has rejected follows "Thinks", both growing; then the screen is
+// as a think leaves it.
+TEST(Game, ClockAndCountRunWhileTheProgramThinks) {
   // Given beginnings whose search at level 7 takes a few seconds, and
   // longer ones: a harder one is tried when a think ends before the clock
-  // has moved twice, on a faster engine or machine; one that goes on past
-  // 8 s is stopped with Ctrl-C.
+  // and the count have moved twice, on a faster engine or machine; one
+  // that goes on past 8 s is stopped with Ctrl-C.
   const std::string rows[] = {"1011001110001011011100", "101100111000101101110010", "10110011100010110111001011"};
   for (const std::string& row : rows) {
     SCOPED_TRACE(row);
@@ -344,7 +369,18 @@ TEST(Game, ClockRunsWhileTheProgramThinks) {
       still = std::max(still, seen.samples[k].at - seen.samples[lastMove].at);
       lastMove = k;
     }
-    if (moves.size() < 2 && !seen.interrupted) continue;  // too quick a think: a harder one
+    std::vector<int64_t> counts;  // each new count while thinking
+    for (const ThinkingSample& sample : seen.samples) {
+      // "Thinks" alone: before the first repaint, or as the count goes at the end.
+      if (sample.status == "Thinks") continue;
+      const int64_t count = countAfterThinks(sample.status);
+      EXPECT_GE(count, 0) << sample.status;
+      if (counts.empty() || count != counts.back()) counts.push_back(count);
+    }
+    if ((moves.size() < 2 || counts.size() < 2) && !seen.interrupted) continue;  // too quick a think: a harder one
+
+    ASSERT_GE(counts.size(), 2u) << "the count stood still through " << seen.samples.size() << " samples";
+    for (size_t k = 1; k < counts.size(); ++k) EXPECT_LT(counts[k - 1], counts[k]);
 
     ASSERT_GE(moves.size(), 2u) << "the clock stood still through " << seen.samples.size() << " samples";
     for (size_t k = 1; k < moves.size(); ++k) EXPECT_LT(moves[k - 1], moves[k]);
@@ -356,7 +392,11 @@ TEST(Game, ClockRunsWhileTheProgramThinks) {
     for (const ThinkingSample& sample : seen.samples) {
       EXPECT_TRUE(sample.cursorAfterThinks) << "at " << sample.clock;
       EXPECT_TRUE(sample.clockInGreyOnBlack) << "at " << sample.clock;
+      EXPECT_TRUE(sample.statusInThinksColours) << "at " << sample.clock << ": " << sample.status;
     }
+    // The status line as a think leaves it: blank, in the screen's colours.
+    EXPECT_EQ(t.lineText(1), "");
+    for (int column = 0; column < 48; ++column) EXPECT_EQ(t.colours(column, 1), (CellColours{7, 0})) << column;
     // The prognosis stands on light grey after the given beginning, or
     // after what is left of it when Ctrl-C cut it.
     auto firstGreyCell = [&] {
@@ -377,7 +417,7 @@ TEST(Game, ClockRunsWhileTheProgramThinks) {
     ASSERT_TRUE(t.waitExit());
     return;
   }
-  FAIL() << "every think ended before the clock had moved twice";
+  FAIL() << "every think ended before the clock and the count had moved twice";
 }
 
 TEST(Game, RefusesToRunWithoutATerminal) {

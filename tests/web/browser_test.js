@@ -116,6 +116,11 @@ async function typeKeys(page, script) {
 }
 
 const clockOf = screen => screen[0][0].slice(66).trim();
+// The count of "Thinks  1,234,567 machines" on line 1, or -1 for another line.
+const countOf = screen => {
+  const m = /^Thinks {2}(\d{1,3}(,\d{3})*) machines?$/.exec(screen[0][1]);
+  return m ? Number(m[1].replace(/,/g, '')) : -1;
+};
 
 // Whether a server answers at `url` within 20 s.
 async function serving(url) {
@@ -211,14 +216,20 @@ async function main() {
     await typeKeys(page, '5 Enter 0 1 1 0 1 1 1 0 0 1 0 1 1 1 0 1 1 1 1 0 0 0 1 0 0 1 1 0 1 0 1 0 Enter');
     check(await lineBecomes(page, 1, /^Thinks/), 'Enter: the program thinks');
     await sleep(1200);
-    const first = clockOf(await pageScreen(page));
+    const firstScreen = await pageScreen(page);
+    const first = clockOf(firstScreen);
     const asked = Date.now();
     const workers = await page.evaluate(() => Module.PThread.runningWorkers.length);
     const answer = Date.now() - asked;
     await sleep(1200);
-    const second = clockOf(await pageScreen(page));
-    check(first !== second && second > first && (await pageScreen(page))[0][1].startsWith('Thinks'),
+    const secondScreen = await pageScreen(page);
+    const second = clockOf(secondScreen);
+    check(first !== second && second > first && secondScreen[0][1].startsWith('Thinks'),
       `the clock runs during the think (${first}, then ${second})`);
+    const firstCount = countOf(firstScreen);
+    const secondCount = countOf(secondScreen);
+    check(firstCount >= 0 && secondCount > firstCount,
+      `the machines rejected follow "Thinks", growing ("${firstScreen[0][1]}", then "${secondScreen[0][1]}")`);
     check(workers >= 2, `the think runs in ${workers} threads of the game`);
     check(answer < 500, `the page answers during the think (in ${answer} ms)`);
     await typeKeys(page, 'CtrlC');

@@ -112,8 +112,10 @@ TEST_F(WineGame, CtrlCInterruptsASearchAndLeavesAFileNameEntry) {
   ASSERT_TRUE(t.waitFor([&] { return t.lineText(4) == row; }, wineTimeout));
   t.send("\r");
   ASSERT_TRUE(t.waitForText("Thinks", wineTimeout));
-  t.pump(300ms);
-  EXPECT_EQ(t.lineText(1), "Thinks");
+  // How many machines it has rejected follows "Thinks" while it goes on.
+  EXPECT_TRUE(t.waitFor([&] { return t.lineText(1).starts_with("Thinks  ") && t.lineText(1).ends_with(" machines"); },
+                        wineTimeout))
+      << t.lineText(1);
   t.send("\x03");
   ASSERT_TRUE(t.waitFor([&] { return t.lineText(1).empty(); }, wineTimeout)) << t.screenText();
   EXPECT_TRUE(t.running());
