@@ -55,7 +55,7 @@ class ScoreProgress final : public ScoreObserver {
     hits_ = hits;
     paint();
   }
-  void stillThinking() override { paint(); }
+  void stillThinking(uint64_t /*rejected*/) override { paint(); }
   void clear() { line_.clear(); }
 
  private:
