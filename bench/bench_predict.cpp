@@ -9,23 +9,23 @@
 namespace bench {
 
 const Workload workloads[] = {
-    {5, "1011100000010110", 4, "given", false},
-    {6, "0011000111101101", 4, "given", false},
-    {4, "0110100110010110100", 4, "given", false},
+    {5, "1011100000010110", 4, "given", false, 0},
+    {6, "0011000111101101", 4, "given", false, 0},
+    {4, "0110100110010110100", 4, "given", false, 0},
     // Zeros are easy to make, then the 1 rejects them: the machines that fit
     // so far run off over blank tape, outgrow the ring and die on the long
     // tape. The level is too small, so the search ends exhausted.
-    {3, "000000000000000000000000000000000000000000000000001", 4, "long tape, exhausted", false},
-    {4, "000000000000000000001", 4, "long tape", false},
-    {9, "1011100000010", 4, "higher level", false},
-    {6, "01101001100101101001", 4, "Thue-Morse", false},
+    {3, "000000000000000000000000000000000000000000000000001", 4, "long tape, exhausted", false, 0},
+    {4, "000000000000000000001", 4, "long tape", false, 0},
+    {9, "1011100000010", 4, "higher level", false, 0},
+    {6, "01101001100101101001", 4, "Thue-Morse", false, 0},
     // Hundreds of thinks of a few runs each: what a crew costs a think
     // that is over before the helpers would join.
-    {3, "0110", 556, "short thinks", false},
+    {3, "0110", 556, "short thinks", false, 0},
     // The levels people play, with the row given at once: one long think each.
-    {7, "0110100110010110100101100", 1, "played", true},
-    {6, "1001011001101001100101101001", 1, "played", true},
-    {8, "01101001100101101001", 1, "played", true},
+    {7, "0110100110010110100101100", 1, "played", true, 0},
+    {6, "1001011001101001100101101001", 1, "played", true, 1007803399},
+    {8, "01101001100101101001", 1, "played", true, 2276619766},
 };
 const int workloadCount = sizeof workloads / sizeof workloads[0];
 

@@ -22,6 +22,7 @@ struct Workload {
   int count;         // digits wanted beyond the row
   const char* note;  // what it shows
   bool played;       // one of the long thinks at the levels people play
+  uint64_t plainSteps;  // played: the steps the plain engine's Tally counts (engine_work counts); else 0
 };
 
 // The benchmark's workloads.

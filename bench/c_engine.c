@@ -10,9 +10,11 @@
 #define NAME(x) c_engine_counting_##x
 #define COUNTS_PARAM , struct CEngineCounts* counts
 #define COUNTS_ARG , counts
-/* A step tried, as the plain engine's Tally counts it. */
-#define COUNT_STEP() (++counts->steps, ++runSteps)
-#define COUNT_LONG_STEP() (++counts->longSteps)
+/* A step tried, as the plain engine's Tally counts it; a step carried out
+ * (written and moved), on the ring or the long tape. */
+#define COUNT_STEP() (++counts->steps)
+#define COUNT_CARRY_OUT() (++runSteps)
+#define COUNT_LONG_CARRY_OUT() (++runSteps, ++counts->longSteps)
 #define COUNT_PUSH() (++counts->pushes[depth])
 #define COUNT_LONG_ENTERED() (++counts->longEntered)
 #define RUN_END(kind) (runEnded(counts, (kind), depth, topState, runSteps), runSteps = 0)
@@ -21,7 +23,8 @@
 #define COUNTS_PARAM
 #define COUNTS_ARG
 #define COUNT_STEP() ((void)0)
-#define COUNT_LONG_STEP() ((void)0)
+#define COUNT_CARRY_OUT() ((void)0)
+#define COUNT_LONG_CARRY_OUT() ((void)0)
 #define COUNT_PUSH() ((void)0)
 #define COUNT_LONG_ENTERED() ((void)0)
 #define RUN_END(kind) ((void)0)
@@ -136,6 +139,7 @@ ringStepFirst:
     nextState[i] = 0;
   }
 ringCarryOut:
+  COUNT_CARRY_OUT();
   c = action[i];
   if (c & 1)
     ring |= head;
@@ -201,7 +205,6 @@ enterLongTape: {
 longStep:
   COUNT_STEP();
 longStepFirst:
-  COUNT_LONG_STEP();
   if (budget == 0) {
     RUN_END(C_END_LONG_BUDGET);
     goto leaveLongTape;
@@ -214,6 +217,7 @@ longStepFirst:
     RUN_END(C_END_LONG_UNDEFINED);
     goto leaveLongTape;
   }
+  COUNT_LONG_CARRY_OUT();
   if (c & 1)
     tape[headWord] |= (uint16_t)headMask;
   else

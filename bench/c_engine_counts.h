@@ -2,8 +2,10 @@
  * the search, from the restore of a choice point (or the start of a think)
  * to its end, sorted by how it ended, the depth of the choice stack then
  * (frames, choiceTop / 9), the states the machine had brought in, and its
- * length; and the steps, counted as the plain engine's Tally counts them
- * (every step tried but the first of a think). */
+ * length in steps carried out (written and moved: a restored run's first
+ * step included, the step that finds the budget used up or an undefined
+ * entry on the long tape not); and all steps as the plain engine's Tally
+ * counts them (every step tried, but the first of a think). */
 #ifndef TMGUESS_BENCH_C_ENGINE_COUNTS_H
 #define TMGUESS_BENCH_C_ENGINE_COUNTS_H
 
@@ -35,14 +37,14 @@ enum {
 struct CEngineCounts {
   uint64_t steps;                                        /* as the plain engine's Tally counts them */
   uint64_t runs[C_END_KINDS][C_COUNT_DEPTHS];            /* runs by end and depth at the end */
-  uint64_t runSteps[C_END_KINDS][C_COUNT_DEPTHS];        /* their steps */
+  uint64_t runSteps[C_END_KINDS][C_COUNT_DEPTHS];        /* their steps carried out */
   uint64_t runsByStates[C_END_KINDS][C_COUNT_STATES];    /* runs by end and topState / 2 at the end */
   uint64_t stepsByStates[C_END_KINDS][C_COUNT_STATES];   /* their steps */
   uint64_t runsByLength[C_END_KINDS][C_COUNT_LENGTHS];   /* runs by end and steps, in powers of two */
   uint64_t stepsByLength[C_END_KINDS][C_COUNT_LENGTHS];  /* their steps */
   uint64_t pushes[C_COUNT_DEPTHS];                       /* frames pushed, by the depth they were pushed at */
   uint64_t longEntered;                                  /* runs that reached the long tape */
-  uint64_t longSteps;                                    /* steps made on the long tape */
+  uint64_t longSteps;                                    /* steps carried out on the long tape */
 };
 
 #ifdef __cplusplus

@@ -9,8 +9,12 @@
 //   fast    the accelerated search on this thread alone, on the batch path
 //           TMGUESS_SIMD selects (the best the processor has by default)
 //   counts  the C engine's counting pass: the runs of the search by how they
-//           end, the depth of the choice stack and the states in use, as
-//           Markdown tables
+//           end, the depth of the choice stack, the states in use and their
+//           length, as Markdown tables
+//   settled in a build with TMGUESS_SEARCH_COUNTS defined only: the counting
+//           pass, then the fast search as above, counting which runs it
+//           makes and which its shortcuts settle (search/search_counts.h),
+//           both as Markdown tables
 // It prints the answer (the digits and the defined entries, or "exhausted")
 // and, for plain and counts, the steps the plain engine's Tally counts.
 // The work itself is the function measured_work, so that
@@ -22,87 +26,180 @@
 #include <string>
 
 #include "bench_predict.h"
+#include "search/search_counts.h"
 #include "simd/simd_path.h"
 
 namespace {
 
-// The counts as Markdown tables.
-void printCounts(const CEngineCounts& counts) {
-  static const char* const kinds[C_END_KINDS] = {"ring budget",   "ring mismatch",   "long budget", "long mismatch",
-                                                 "long undefined", "long span limit", "prognosis",   "interrupted"};
-  uint64_t runs = 0;
-  uint64_t steps = 0;
-  for (int k = 0; k < C_END_KINDS; ++k)
-    for (int d = 0; d < C_COUNT_DEPTHS; ++d) {
-      runs += counts.runs[k][d];
-      steps += counts.runSteps[k][d];
+const char* const endNames[C_END_KINDS] = {"ring, budget",      "ring, mismatch",       "long, budget",
+                                           "long, mismatch",    "long, undefined entry", "long, span limit",
+                                           "prognosis",         "interrupted"};
+
+uint64_t sum(const uint64_t* values, int n) {
+  uint64_t total = 0;
+  for (int k = 0; k < n; ++k) total += values[k];
+  return total;
+}
+
+double percent(uint64_t part, uint64_t whole) {
+  return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+}
+
+unsigned long long ull(uint64_t value) { return static_cast<unsigned long long>(value); }
+
+// The C engine's counts: the definition's runs and steps carried out.
+struct Definition {
+  uint64_t runs[C_END_KINDS] = {};
+  uint64_t steps[C_END_KINDS] = {};
+  uint64_t allRuns = 0;
+  uint64_t allSteps = 0;
+  explicit Definition(const CEngineCounts& counts) {
+    for (int k = 0; k < C_END_KINDS; ++k) {
+      runs[k] = sum(counts.runs[k], C_COUNT_DEPTHS);
+      steps[k] = sum(counts.runSteps[k], C_COUNT_DEPTHS);
+      allRuns += runs[k];
+      allSteps += steps[k];
     }
-  std::printf("steps %llu (in runs %llu), runs %llu, long-tape entries %llu, long-tape steps %llu\n\n",
-              static_cast<unsigned long long>(counts.steps), static_cast<unsigned long long>(steps),
-              static_cast<unsigned long long>(runs), static_cast<unsigned long long>(counts.longEntered),
-              static_cast<unsigned long long>(counts.longSteps));
-  auto share = [](uint64_t part, uint64_t whole) { return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole); };
+  }
+};
+
+// One row per way of ending: runs and steps, and a table of either by
+// another dimension (depth, states, length), one column pair per end.
+void printCounts(const CEngineCounts& counts) {
+  const Definition d(counts);
+  std::printf("steps tried %llu (the plain engine's Tally), steps carried out %llu, of them on the long tape %llu; "
+              "runs %llu, of them to the long tape %llu\n\n",
+              ull(counts.steps), ull(d.allSteps), ull(counts.longSteps), ull(d.allRuns), ull(counts.longEntered));
   std::printf("| end | runs | %% of runs | steps | %% of steps | steps per run |\n|---|---:|---:|---:|---:|---:|\n");
   for (int k = 0; k < C_END_KINDS; ++k) {
-    uint64_t r = 0;
-    uint64_t s = 0;
-    for (int d = 0; d < C_COUNT_DEPTHS; ++d) {
-      r += counts.runs[k][d];
-      s += counts.runSteps[k][d];
+    if (d.runs[k] == 0) continue;
+    std::printf("| %s | %llu | %.2f | %llu | %.2f | %.1f |\n", endNames[k], ull(d.runs[k]), percent(d.runs[k], d.allRuns),
+                ull(d.steps[k]), percent(d.steps[k], d.allSteps),
+                static_cast<double>(d.steps[k]) / static_cast<double>(d.runs[k]));
+  }
+  auto byOther = [&](const char* title, int rows, const uint64_t (*runs)[C_COUNT_DEPTHS],
+                     const uint64_t (*steps)[C_COUNT_DEPTHS], auto label) {
+    std::printf("\n%% of all runs and of all steps\n\n| %s |", title);
+    for (int k = 0; k < C_END_KINDS; ++k)
+      if (d.runs[k] != 0) std::printf(" %s: runs | steps |", endNames[k]);
+    std::printf("\n|---|");
+    for (int k = 0; k < C_END_KINDS; ++k)
+      if (d.runs[k] != 0) std::printf("---:|---:|");
+    std::printf("\n");
+    for (int n = 0; n < rows; ++n) {
+      uint64_t any = 0;
+      for (int k = 0; k < C_END_KINDS; ++k) any += runs[k][n];
+      if (any == 0) continue;
+      std::printf("| %s |", label(n).c_str());
+      for (int k = 0; k < C_END_KINDS; ++k)
+        if (d.runs[k] != 0) std::printf(" %.2f | %.2f |", percent(runs[k][n], d.allRuns), percent(steps[k][n], d.allSteps));
+      std::printf("\n");
     }
-    if (r == 0) continue;
-    std::printf("| %s | %llu | %.2f | %llu | %.2f | %.1f |\n", kinds[k], static_cast<unsigned long long>(r), share(r, runs),
-                static_cast<unsigned long long>(s), share(s, steps), static_cast<double>(s) / static_cast<double>(r));
-  }
-  // By depth: runs and steps per end, in % of all.
-  std::printf("\n| depth |");
-  for (int k = 0; k < C_END_KINDS; ++k) std::printf(" %s runs %% | steps %% |", kinds[k]);
-  std::printf("\n|---|");
-  for (int k = 0; k < C_END_KINDS; ++k) std::printf("---:|---:|");
-  std::printf("\n");
-  for (int d = 0; d < C_COUNT_DEPTHS; ++d) {
-    uint64_t any = 0;
-    for (int k = 0; k < C_END_KINDS; ++k) any += counts.runs[k][d];
-    if (any == 0) continue;
-    std::printf("| %d |", d);
-    for (int k = 0; k < C_END_KINDS; ++k)
-      std::printf(" %.2f | %.2f |", share(counts.runs[k][d], runs), share(counts.runSteps[k][d], steps));
-    std::printf("\n");
-  }
-  std::printf("\n| states |");
-  for (int k = 0; k < C_END_KINDS; ++k) std::printf(" %s runs %% | steps %% |", kinds[k]);
-  std::printf("\n|---|");
-  for (int k = 0; k < C_END_KINDS; ++k) std::printf("---:|---:|");
-  std::printf("\n");
-  for (int n = 0; n < C_COUNT_STATES; ++n) {
-    uint64_t any = 0;
-    for (int k = 0; k < C_END_KINDS; ++k) any += counts.runsByStates[k][n];
-    if (any == 0) continue;
-    std::printf("| %d |", n);
-    for (int k = 0; k < C_END_KINDS; ++k)
-      std::printf(" %.2f | %.2f |", share(counts.runsByStates[k][n], runs), share(counts.stepsByStates[k][n], steps));
-    std::printf("\n");
-  }
-  std::printf("\n| steps of a run |");
-  for (int k = 0; k < C_END_KINDS; ++k) std::printf(" %s runs %% | steps %% |", kinds[k]);
-  std::printf("\n|---|");
-  for (int k = 0; k < C_END_KINDS; ++k) std::printf("---:|---:|");
-  std::printf("\n");
-  for (int n = 0; n < C_COUNT_LENGTHS; ++n) {
-    uint64_t any = 0;
-    for (int k = 0; k < C_END_KINDS; ++k) any += counts.runsByLength[k][n];
-    if (any == 0) continue;
-    if (n == 0) std::printf("| 0 |");
-    else if (n == 1) std::printf("| 1 |");
-    else std::printf("| %d..%d |", 1 << (n - 1), (1 << n) - 1);
-    for (int k = 0; k < C_END_KINDS; ++k)
-      std::printf(" %.2f | %.2f |", share(counts.runsByLength[k][n], runs), share(counts.stepsByLength[k][n], steps));
-    std::printf("\n");
-  }
-  std::printf("\n| depth | frames pushed |\n|---|---:|\n");
-  for (int d = 0; d < C_COUNT_DEPTHS; ++d)
-    if (counts.pushes[d] != 0) std::printf("| %d | %llu |\n", d, static_cast<unsigned long long>(counts.pushes[d]));
+  };
+  // The tables by states and length have fewer columns than by depth: copy
+  // them into arrays of the depth's width.
+  static uint64_t runs[C_END_KINDS][C_COUNT_DEPTHS];
+  static uint64_t steps[C_END_KINDS][C_COUNT_DEPTHS];
+  byOther("depth", C_COUNT_DEPTHS, counts.runs, counts.runSteps, [](int n) { return std::to_string(n); });
+  for (int k = 0; k < C_END_KINDS; ++k)
+    for (int n = 0; n < C_COUNT_DEPTHS; ++n) {
+      runs[k][n] = n < C_COUNT_STATES ? counts.runsByStates[k][n] : 0;
+      steps[k][n] = n < C_COUNT_STATES ? counts.stepsByStates[k][n] : 0;
+    }
+  byOther("states", C_COUNT_STATES, runs, steps, [](int n) { return std::to_string(n); });
+  for (int k = 0; k < C_END_KINDS; ++k)
+    for (int n = 0; n < C_COUNT_DEPTHS; ++n) {
+      runs[k][n] = n < C_COUNT_LENGTHS ? counts.runsByLength[k][n] : 0;
+      steps[k][n] = n < C_COUNT_LENGTHS ? counts.stepsByLength[k][n] : 0;
+    }
+  byOther("steps of a run", C_COUNT_LENGTHS, runs, steps, [](int n) {
+    return n <= 1 ? std::to_string(n) : std::to_string(1 << (n - 1)) + ".." + std::to_string((1 << n) - 1);
+  });
 }
+
+#if defined(TMGUESS_SEARCH_COUNTS)
+namespace counts = tmguess::counts;
+
+// The end of the definition's that a search count stands for.
+int definitionEnd(int end) { return end < counts::notKnown ? end : -1; }
+
+// Where the definition's runs go in the fast search: made (from the frame,
+// from where a twin parted, from a batch's cut), or settled by a shortcut.
+void printSettled(const CEngineCounts& c, const counts::SearchCounts& f, const char* path) {
+  const Definition d(c);
+  uint64_t runs[counts::hows][counts::ends] = {};
+  uint64_t steps[counts::hows][counts::ends] = {};
+  uint64_t madeRuns = 0;
+  uint64_t madeSteps = 0;
+  uint64_t settledRuns = 0;
+  for (int h = 0; h < counts::hows; ++h)
+    for (int e = 0; e < counts::ends; ++e) {
+      runs[h][e] = sum(f.runs[h][e], counts::depths);
+      steps[h][e] = sum(f.steps[h][e], counts::depths);
+      madeSteps += steps[h][e];
+      (h <= counts::fromCut ? madeRuns : settledRuns) += runs[h][e];
+    }
+  std::printf("\nThe search, path %s, one thread: runs %llu made (%.2f%% of the definition's), %llu settled "
+              "(%.2f%%); steps carried out %llu (%.2f%% of the definition's), of them on the near ring %llu, on the "
+              "long tape %llu; ring turns passed %llu, long-tape turns passed %llu; batches %llu of %llu lanes, work "
+              "%llu steps of eight lanes, the steps of the runs they settled %llu\n\n",
+              path, ull(madeRuns), percent(madeRuns, d.allRuns), ull(settledRuns), percent(settledRuns, d.allRuns),
+              ull(madeSteps), percent(madeSteps, d.allSteps), ull(f.nearRingSteps), ull(f.longSteps),
+              ull(f.ringPasses), ull(f.longPasses), ull(f.batches), ull(f.batchLanes), ull(f.batchWork),
+              ull(f.batchSettledSteps));
+  static const char* const hows[counts::hows] = {"made",       "from twin", "from cut",    "near ring", "cannot match",
+                                                 "first four", "twin",      "no way out", "batch"};
+  std::printf("| end | runs | steps | runs made | steps carried out |");
+  for (int h = counts::nearRing; h < counts::hows; ++h) std::printf(" %s |", hows[h]);
+  std::printf("\n|---|---:|---:|---:|---:|");
+  for (int h = counts::nearRing; h < counts::hows; ++h) std::printf("---:|");
+  std::printf("\n");
+  for (int e = 0; e < counts::ends; ++e) {
+    const int k = definitionEnd(e);
+    uint64_t any = k >= 0 ? d.runs[k] : 0;
+    for (int h = 0; h < counts::hows; ++h) any += runs[h][e];
+    if (any == 0) continue;
+    if (k >= 0)
+      std::printf("| %s | %.2f%% | %.2f%% |", endNames[k], percent(d.runs[k], d.allRuns), percent(d.steps[k], d.allSteps));
+    else
+      std::printf("| not worked out | | |");
+    uint64_t made = 0;
+    uint64_t carried = 0;
+    for (int h = 0; h <= counts::fromCut; ++h) {
+      made += runs[h][e];
+      carried += steps[h][e];
+    }
+    for (int h = counts::nearRing; h < counts::hows; ++h) carried += steps[h][e];
+    std::printf(" %.2f%% | %.2f%% |", percent(made, d.allRuns), percent(carried, d.allSteps));
+    for (int h = counts::nearRing; h < counts::hows; ++h)
+      if (runs[h][e] == 0) std::printf(" |");
+      else std::printf(" %.2f%% |", percent(runs[h][e], d.allRuns));
+    std::printf("\n");
+  }
+  std::printf("(%% of the definition's runs and steps carried out)\n");
+  // By depth: the definition's runs and steps, and what the search made and settled.
+  std::printf("\n| depth | runs | steps | runs made | steps carried out | runs settled |\n|---|---:|---:|---:|---:|---:|\n");
+  for (int n = 0; n < counts::depths; ++n) {
+    uint64_t dr = 0;
+    uint64_t ds = 0;
+    for (int k = 0; k < C_END_KINDS; ++k) {
+      dr += c.runs[k][n];
+      ds += c.runSteps[k][n];
+    }
+    uint64_t made = 0;
+    uint64_t carried = 0;
+    uint64_t settled = 0;
+    for (int h = 0; h < counts::hows; ++h)
+      for (int e = 0; e < counts::ends; ++e) {
+        (h <= counts::fromCut ? made : settled) += f.runs[h][e][n];
+        carried += f.steps[h][e][n];
+      }
+    if (dr == 0 && made == 0 && settled == 0) continue;
+    std::printf("| %d | %.2f%% | %.2f%% | %.2f%% | %.2f%% | %.2f%% |\n", n, percent(dr, d.allRuns), percent(ds, d.allSteps),
+                percent(made, d.allRuns), percent(carried, d.allSteps), percent(settled, d.allRuns));
+  }
+}
+#endif
 
 }  // namespace
 
@@ -116,27 +213,45 @@ extern "C" [[gnu::noinline]] void measured_work(const char* engine, const bench:
 }
 
 int main(int argc, char** argv) {
-  if (argc != 5 || (std::strcmp(argv[1], "c") != 0 && std::strcmp(argv[1], "plain") != 0 &&
-                    std::strcmp(argv[1], "fast") != 0 && std::strcmp(argv[1], "counts") != 0)) {
-    std::fprintf(stderr, "usage: engine_work c|plain|fast|counts LEVEL ROW COUNT\n");
+  const std::string engine = argc == 5 ? argv[1] : "";
+#if defined(TMGUESS_SEARCH_COUNTS)
+  const bool known = engine == "c" || engine == "plain" || engine == "fast" || engine == "counts" || engine == "settled";
+#else
+  const bool known = engine == "c" || engine == "plain" || engine == "fast" || engine == "counts";
+#endif
+  if (!known) {
+    std::fprintf(stderr, "usage: engine_work c|plain|fast|counts|settled LEVEL ROW COUNT\n"
+                         "(settled only where the build defines TMGUESS_SEARCH_COUNTS)\n");
     return 2;
   }
-  if (const char* path = std::getenv("TMGUESS_SIMD")) {
-    tmguess::SimdPath chosen;
+  tmguess::SimdPath path = tmguess::bestSimdPath();
+  if (const char* name = std::getenv("TMGUESS_SIMD")) {
     std::string error;
-    if (!tmguess::simdPathFromText(path, tmguess::simdPathSupported, chosen, error)) {
+    if (!tmguess::simdPathFromText(name, tmguess::simdPathSupported, path, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 2;
     }
-    tmguess::selectSimdPath(chosen);
   }
-  const bench::Workload w{std::atoi(argv[2]), argv[3], std::atoi(argv[4]), "", false};
+  tmguess::selectSimdPath(path);
+  const bench::Workload w{std::atoi(argv[2]), argv[3], std::atoi(argv[4]), "", false, 0};
   std::string answer;
   uint64_t steps = 0;
   static CEngineCounts counts;
-  measured_work(argv[1], &w, &answer, &steps, &counts);
+  measured_work(engine == "settled" ? "counts" : engine.c_str(), &w, &answer, &steps, &counts);
   std::printf("%s\n", answer.c_str());
-  if (std::strcmp(argv[1], "plain") == 0) std::printf("steps %llu\n", static_cast<unsigned long long>(steps));
-  if (std::strcmp(argv[1], "counts") == 0) printCounts(counts);
+  if (engine == "plain") std::printf("steps %llu\n", ull(steps));
+  if (engine == "counts") printCounts(counts);
+#if defined(TMGUESS_SEARCH_COUNTS)
+  if (engine == "settled") {
+    tmguess::counts::searchCounts = {};
+    const std::string fast = bench::predictFast(w, nullptr);
+    if (fast != answer) {
+      std::fprintf(stderr, "the fast search differs: %s\n", fast.c_str());
+      return 1;
+    }
+    printCounts(counts);
+    printSettled(counts, tmguess::counts::searchCounts, tmguess::simdPathName(path));
+  }
+#endif
   return 0;
 }
