@@ -17,7 +17,14 @@
 #define COUNT_LONG_CARRY_OUT() (++runSteps, ++counts->longSteps)
 #define COUNT_PUSH() (++counts->pushes[depth])
 #define COUNT_LONG_ENTERED() (++counts->longEntered)
-#define RUN_END(kind) (runEnded(counts, (kind), depth, topState, runSteps), runSteps = 0)
+#define RUN_END(kind) \
+  (runEnded(counts, (kind), depth, topState, runSteps), classify(counts, &watch, (kind), depth, stateLimit, runSteps), \
+   runSteps = 0)
+#define COUNT_ENTRY(i) entryMet(&watch, (i), ring, head, spanL, spanR, runSteps)
+#define COUNT_MATCH() (++watch.outputs, watch.power = 1, watch.lambda = 0, watch.savedState = NO_STATE)
+#define COUNT_CYCLE() cycleWatch(&watch, state, ring, head, spanL, spanR, runSteps)
+#define COUNT_RESTORE(f, i) restored(&watch, (f), (i), depth, action, nextState, stateLimit, ring, head)
+#define COUNT_ON_LONG() (watch.onLong = 1)
 #else
 #define NAME(x) c_engine_##x
 #define COUNTS_PARAM
@@ -28,6 +35,11 @@
 #define COUNT_PUSH() ((void)0)
 #define COUNT_LONG_ENTERED() ((void)0)
 #define RUN_END(kind) ((void)0)
+#define COUNT_ENTRY(i) ((void)0)
+#define COUNT_MATCH() ((void)0)
+#define COUNT_CYCLE() ((void)0)
+#define COUNT_RESTORE(f, i) ((void)0)
+#define COUNT_ON_LONG() ((void)0)
 #endif
 
 enum { UNDEFINED = 4, BUDGET_CEILING = 32000, POLL_EVERY = 2048, RING_LIMIT = 31, LONG_LIMIT = 1279 };
@@ -36,6 +48,161 @@ enum { UNDEFINED = 4, BUDGET_CEILING = 32000, POLL_EVERY = 2048, RING_LIMIT = 31
 enum Start { START_RING_STEP, START_LONG_STEP };
 
 #ifdef C_ENGINE_COUNTS
+/* The run going on, as the counting pass follows it. */
+struct RunWatch {
+  unsigned from;      /* the depth of the frame it was restored from, or 0: the start of a think */
+  unsigned entry;     /* that frame's entry */
+  unsigned toState0;  /* its alternative goes to state 0 */
+  unsigned noWay;     /* C_CLASS_NO_WAY, C_CLASS_NO_WAY_FIRST or 0 */
+  unsigned outputs;   /* outputs matched so far */
+  unsigned reused;    /* it has met the frame's entry again */
+  unsigned onLong;    /* it has reached the long tape */
+  /* The tape as seen from the head at the frame, and its span counters. */
+  uint32_t frameTape;
+  unsigned frameSpanL, frameSpanR;
+  /* Brent's cycle finding on the ring since the restore or the last matched
+   * output: the configuration saved, the steps until the next one is saved,
+   * the steps since it was. */
+  unsigned savedState;
+  uint32_t savedTape;
+  unsigned savedSpanL, savedSpanR;
+  unsigned power, lambda;
+  uint64_t cycleAt;   /* the steps carried out when a cycle was found; 0: none */
+  uint64_t returnAt;  /* the steps carried out when it came back to the frame's configuration; 0: none */
+  unsigned returnFirst; /* it came back the first time it met the frame's entry again */
+};
+
+enum { NO_STATE = 255 };
+
+/* The ring as seen from the head: bit k is the cell k steps to the right. */
+static uint32_t fromHead(uint32_t ring, uint32_t head) {
+  const unsigned k = (unsigned)__builtin_ctz(head);
+  return k == 0 ? ring : ring >> k | ring << (32 - k);
+}
+
+static void cycleWatch(struct RunWatch* w, unsigned state, uint32_t ring, uint32_t head, unsigned spanL, unsigned spanR,
+                       uint64_t steps) {
+  uint32_t tape;
+  if (w->from == 0 || w->onLong || w->cycleAt != 0) return;
+  tape = fromHead(ring, head);
+  if (state == w->savedState && tape == w->savedTape && spanL == w->savedSpanL && spanR == w->savedSpanR) {
+    w->cycleAt = steps;
+    return;
+  }
+  if (++w->lambda >= w->power) {
+    w->savedState = state;
+    w->savedTape = tape;
+    w->savedSpanL = spanL;
+    w->savedSpanR = spanR;
+    w->power *= 2;
+    w->lambda = 0;
+  }
+}
+
+static void entryMet(struct RunWatch* w, unsigned i, uint32_t ring, uint32_t head, unsigned spanL, unsigned spanR,
+                     uint64_t steps) {
+  if (w->from == 0 || i != w->entry) return;
+  if (w->returnAt == 0 && !w->onLong && w->outputs == 0 && fromHead(ring, head) == w->frameTape &&
+      spanL == w->frameSpanL && spanR == w->frameSpanR) {
+    w->returnAt = steps;
+    w->returnFirst = !w->reused;
+  }
+  w->reused = 1;
+}
+
+/* The states (bit n for state n) with a way out within `budget` steps: a
+ * path that ends in a step to state 0 or one that meets an undefined entry,
+ * entry `excluded` left out (-1: none). */
+static uint32_t waysOut(const uint8_t* action, const uint8_t* nextState, unsigned stateLimit, int excluded,
+                        unsigned budget) {
+  uint32_t reached = 0;
+  unsigned e, round;
+  if (budget == 0) return 0;
+  for (e = 0; e < stateLimit + 2; ++e)
+    if ((int)e != excluded && (action[e] == UNDEFINED || nextState[e] == 0)) reached |= 1u << (e / 2);
+  for (round = 1; round < budget; ++round) {
+    uint32_t added = reached;
+    for (e = 0; e < stateLimit + 2; ++e)
+      if ((int)e != excluded && action[e] != UNDEFINED && (reached >> (nextState[e] / 2) & 1)) added |= 1u << (e / 2);
+    if (added == reached) break;
+    reached = added;
+  }
+  return reached;
+}
+
+/* A run restored from frame f for its entry i: whether the search's way-out
+ * test leaves it out, or would with its first read known. */
+static void restored(struct RunWatch* w, const struct CFrame* f, unsigned i, unsigned depth, const uint8_t* action,
+                     const uint8_t* nextState, unsigned stateLimit, uint32_t ring, uint32_t head) {
+  const unsigned s = nextState[i];
+  w->from = depth;
+  w->entry = i;
+  w->toState0 = s == 0;
+  w->outputs = 0;
+  w->reused = 0;
+  w->onLong = 0;
+  w->noWay = 0;
+  w->frameTape = fromHead(f->ring, f->headMask);
+  w->frameSpanL = f->spanL;
+  w->frameSpanR = f->spanR;
+  w->savedState = NO_STATE;
+  w->power = 1;
+  w->lambda = 0;
+  w->cycleAt = 0;
+  w->returnAt = 0;
+  if (s == 0) return;
+  if ((waysOut(action, nextState, stateLimit, (int)i, f->budget) >> (s / 2) & 1) == 0) {
+    w->noWay = C_CLASS_NO_WAY;
+  } else {
+    /* The first read: the cell the alternative's move brings under the head. */
+    const uint32_t next = action[i] < 2 ? head << 1 | head >> 31 : head >> 1 | head << 31;
+    const unsigned e = s + ((ring & next) != 0);
+    if (action[e] != UNDEFINED && nextState[e] != 0 &&
+        (waysOut(action, nextState, stateLimit, -1, f->budget - 1u) >> (nextState[e] / 2) & 1) == 0)
+      w->noWay = C_CLASS_NO_WAY_FIRST;
+  }
+}
+
+static void classify(struct CEngineCounts* counts, struct RunWatch* w, enum CRunEnd kind, unsigned depth,
+                     unsigned stateLimit, uint64_t steps) {
+  enum CRunClass c;
+  const unsigned full = depth == stateLimit + 1;
+  if (w->from == 0) c = C_CLASS_STARTED;
+  else if (w->noWay != 0) c = (enum CRunClass)w->noWay;
+  else if (depth > w->from) c = C_CLASS_PUSHED;
+  else if (kind == C_END_RING_BUDGET || kind == C_END_LONG_BUDGET || kind == C_END_LONG_SPAN)
+    c = w->outputs == 0 ? C_CLASS_SILENT_BUDGET : C_CLASS_BUDGET_AFTER;
+  else if (kind == C_END_RING_MISMATCH || kind == C_END_LONG_MISMATCH)
+    c = w->outputs != 0 ? C_CLASS_MISMATCH_AFTER
+        : steps <= 1    ? C_CLASS_MISMATCH_AT_ONCE
+        : steps == 2    ? C_CLASS_MISMATCH_STEP_1
+                        : C_CLASS_MISMATCH_FIRST;
+  else c = C_CLASS_OTHER;
+  counts->classRuns[c][full][w->toState0] += 1;
+  counts->classSteps[c][full][w->toState0] += steps;
+  counts->classReused[c][full][w->toState0] += w->reused;
+  counts->classLong[c][full][w->toState0] += w->onLong;
+  if (w->from != 0 && w->cycleAt != 0) {
+    counts->cycleRuns += 1;
+    counts->cycleSteps += steps - w->cycleAt;
+    counts->cycleOther += kind != C_END_RING_BUDGET;
+  }
+  if (w->from != 0 && w->returnAt != 0) {
+    counts->returnRuns += 1;
+    counts->returnSteps += steps - w->returnAt;
+    counts->returnOther += kind != C_END_RING_BUDGET;
+    counts->returnFirst += w->returnFirst;
+  }
+  if (w->from != 0 && (w->cycleAt != 0 || w->returnAt != 0)) {
+    const uint64_t at = w->cycleAt == 0                                  ? w->returnAt
+                        : w->returnAt == 0 || w->cycleAt < w->returnAt ? w->cycleAt
+                                                                        : w->returnAt;
+    counts->eitherRuns += 1;
+    counts->eitherSteps += steps - at;
+  }
+  w->from = 0;
+}
+
 static void runEnded(struct CEngineCounts* counts, enum CRunEnd kind, unsigned depth, unsigned topState,
                      uint64_t steps) {
   unsigned length = 0;
@@ -101,6 +268,8 @@ static enum CThinkResult search(struct CGame* g, enum Start start COUNTS_PARAM) 
   enum CThinkResult result;
 #ifdef C_ENGINE_COUNTS
   uint64_t runSteps = 0;
+  struct RunWatch watch;
+  memset(&watch, 0, sizeof watch);
 #endif
 
   if (start == START_LONG_STEP) goto longStepFirst;
@@ -109,6 +278,7 @@ static enum CThinkResult search(struct CGame* g, enum Start start COUNTS_PARAM) 
   /* ---- a step on the ring ---- */
 ringStep:
   COUNT_STEP();
+  COUNT_CYCLE();
 ringStepFirst:
   if (budget == 0) {
     RUN_END(C_END_RING_BUDGET);
@@ -117,6 +287,7 @@ ringStepFirst:
   --budget;
   bit = (ring & head) != 0;
   i = state + bit;
+  COUNT_ENTRY(i);
   if (action[i] == UNDEFINED) {
     /* A choice point: the run as it stands, then the first alternative, 0R0. */
     struct CFrame* f = &g->frames[depth];
@@ -163,6 +334,7 @@ ringCarryOut:
   /* An output on the ring. */
   if (given <= produced) goto prognosis;
   if (row[produced] == bit) {
+    COUNT_MATCH();
     ++produced;
     budget = grown((uint16_t)budget, (uint16_t)produced);
     goto ringStep;
@@ -184,6 +356,7 @@ enterLongTape: {
   const unsigned m = h ? head >> 16 : head;
   const unsigned headBits = h ? ring >> 16 : ring & 0xFFFF;
   COUNT_LONG_ENTERED();
+  COUNT_ON_LONG();
   tape[3] = (uint16_t)(h ? ring & 0xFFFF : ring >> 16);
   if (c < 2) {
     tape[2] = (uint16_t)(headBits & (m - 1));
@@ -212,6 +385,7 @@ longStepFirst:
   --budget;
   bit = (tape[headWord] & headMask) != 0;
   i = state + bit;
+  COUNT_ENTRY(i);
   c = action[i];
   if (c == UNDEFINED) {
     RUN_END(C_END_LONG_UNDEFINED);
@@ -257,6 +431,7 @@ longNextState:
   /* An output on the long tape: no poll at a mismatch. */
   if (given <= produced) goto prognosis;
   if (row[produced] == bit) {
+    COUNT_MATCH();
     ++produced;
     budget = grown((uint16_t)budget, (uint16_t)produced);
     goto longStep;
@@ -304,6 +479,7 @@ backtrack:
     produced = f->produced;
     bit = i & 1;
     state = i - bit;
+    COUNT_RESTORE(f, i);
     goto ringCarryOut;
   }
 

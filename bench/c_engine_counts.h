@@ -28,6 +28,24 @@ enum CRunEnd {
   C_END_KINDS
 };
 
+/* What a run restored from a frame turned out to be, for the shortcuts that
+ * could leave it out; a run that pushed a frame is of its own class. */
+enum CRunClass {
+  C_CLASS_STARTED,          /* not restored: the start of a think */
+  C_CLASS_NO_WAY,           /* its state has no way to state 0 or an undefined entry within its budget in the
+                               table with the frame's entry left out (the search's "no way out") */
+  C_CLASS_NO_WAY_FIRST,     /* not that, but none either once its first read (a known cell) picks one entry */
+  C_CLASS_PUSHED,           /* met an undefined entry on the ring, any end */
+  C_CLASS_SILENT_BUDGET,    /* ended by a budget or a span limit with no output */
+  C_CLASS_BUDGET_AFTER,     /* ended by a budget or a span limit after matched outputs */
+  C_CLASS_MISMATCH_AT_ONCE, /* ended by a mismatch at once: its alternative goes to state 0 */
+  C_CLASS_MISMATCH_STEP_1,  /* ended by a mismatch in its first step after the alternative's */
+  C_CLASS_MISMATCH_FIRST,   /* ended by a mismatch at its first output, later */
+  C_CLASS_MISMATCH_AFTER,   /* ended by a mismatch after matched outputs */
+  C_CLASS_OTHER,            /* the prognosis, an interrupt, an undefined entry on the long tape */
+  C_CLASS_COUNT
+};
+
 enum {
   C_COUNT_DEPTHS = 41,  /* 0..40 frames */
   C_COUNT_STATES = 18,  /* topState / 2: 1..17 */
@@ -45,6 +63,31 @@ struct CEngineCounts {
   uint64_t pushes[C_COUNT_DEPTHS];                       /* frames pushed, by the depth they were pushed at */
   uint64_t longEntered;                                  /* runs that reached the long tape */
   uint64_t longSteps;                                    /* steps carried out on the long tape */
+  /* Runs by class, [at full depth: every entry of the level defined][its
+   * alternative goes to state 0]; their steps carried out; those that met
+   * the frame's entry again; those that reached the long tape. */
+  uint64_t classRuns[C_CLASS_COUNT][2][2];
+  uint64_t classSteps[C_CLASS_COUNT][2][2];
+  uint64_t classReused[C_CLASS_COUNT][2][2];
+  uint64_t classLong[C_CLASS_COUNT][2][2];
+  /* Runs restored from a frame in which, on the ring and with no output
+   * since the restore or the last matched output, the state and the tape as
+   * seen from the head came back (found as Brent's method finds a cycle:
+   * compared with the configuration after 1, 2, 4, 8, ... steps); the steps
+   * they carried out after that; of them, those that did not then end by the
+   * budget on the ring (none can). */
+  uint64_t cycleRuns;
+  uint64_t cycleSteps;
+  uint64_t cycleOther;
+  /* The same for runs that met the frame's entry again, with no output
+   * since the restore, with the tape as seen from the head as it was at
+   * the frame. */
+  uint64_t returnRuns;
+  uint64_t returnSteps;
+  uint64_t returnOther;
+  uint64_t returnFirst;  /* of them, runs that came back the first time they met the frame's entry again */
+  uint64_t eitherRuns;   /* runs with a silent cycle or back at the frame */
+  uint64_t eitherSteps;  /* their steps after the earlier of the two */
 };
 
 #ifdef __cplusplus

@@ -6,8 +6,9 @@
 // ENGINE is one of
 //   c       the C engine, the yardstick (c_engine.h)
 //   plain   the plain engine that defines the search
-//   fast    the accelerated search on this thread alone, on the batch path
-//           TMGUESS_SIMD selects (the best the processor has by default)
+//   fast    the accelerated search with one thread (a crew of one, as the
+//           benchmark's "1 thread"), on the batch path TMGUESS_SIMD selects
+//           (the best the processor has by default)
 //   counts  the C engine's counting pass: the runs of the search by how they
 //           end, the depth of the choice stack, the states in use and their
 //           length, as Markdown tables
@@ -27,6 +28,7 @@
 
 #include "bench_predict.h"
 #include "search/search_counts.h"
+#include "search/search_crew.h"
 #include "simd/simd_path.h"
 
 namespace {
@@ -77,6 +79,44 @@ void printCounts(const CEngineCounts& counts) {
                 ull(d.steps[k]), percent(d.steps[k], d.allSteps),
                 static_cast<double>(d.steps[k]) / static_cast<double>(d.runs[k]));
   }
+  // The runs by class (c_engine_counts.h).
+  static const char* const classes[C_CLASS_COUNT] = {
+      "started, not restored",          "no way out",          "no way out, first read known",
+      "pushed a frame",                 "budget, no output",   "budget after matched outputs",
+      "mismatch at once (to state 0)",  "mismatch in its first step",  "mismatch at its first output, later",
+      "mismatch after matched outputs", "other"};
+  std::printf("\n%% of all runs and of all steps; full depth: every entry of the level defined; state 0: the "
+              "alternative goes to state 0; again: met the frame's entry again; long: reached the long tape\n\n"
+              "| class | runs | steps | at full depth: runs | steps | to state 0: runs | again: runs | long: runs |\n"
+              "|---|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (int c = 0; c < C_CLASS_COUNT; ++c) {
+    uint64_t r[2] = {};
+    uint64_t st[2] = {};
+    uint64_t state0 = 0;
+    uint64_t again = 0;
+    uint64_t onLong = 0;
+    for (int full = 0; full < 2; ++full)
+      for (int z = 0; z < 2; ++z) {
+        r[full] += counts.classRuns[c][full][z];
+        st[full] += counts.classSteps[c][full][z];
+        state0 += z == 1 ? counts.classRuns[c][full][z] : 0;
+        again += counts.classReused[c][full][z];
+        onLong += counts.classLong[c][full][z];
+      }
+    if (r[0] + r[1] == 0) continue;
+    std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", classes[c], percent(r[0] + r[1], d.allRuns),
+                percent(st[0] + st[1], d.allSteps), percent(r[1], d.allRuns), percent(st[1], d.allSteps),
+                percent(state0, d.allRuns), percent(again, d.allRuns), percent(onLong, d.allRuns));
+  }
+  std::printf("\nsilent cycles on the ring: %llu runs (%.2f%%), %llu steps after them (%.2f%%), %llu not ended by the "
+              "budget on the ring; back at the frame: %llu runs (%.2f%%), %llu steps after (%.2f%%), %llu not ended "
+              "by the budget on the ring, %llu the first time they met the frame's entry again; either: %llu runs "
+              "(%.2f%%), %llu steps after (%.2f%%)\n",
+              ull(counts.cycleRuns), percent(counts.cycleRuns, d.allRuns), ull(counts.cycleSteps),
+              percent(counts.cycleSteps, d.allSteps), ull(counts.cycleOther), ull(counts.returnRuns),
+              percent(counts.returnRuns, d.allRuns), ull(counts.returnSteps), percent(counts.returnSteps, d.allSteps),
+              ull(counts.returnOther), ull(counts.returnFirst), ull(counts.eitherRuns), percent(counts.eitherRuns, d.allRuns),
+              ull(counts.eitherSteps), percent(counts.eitherSteps, d.allSteps));
   auto byOther = [&](const char* title, int rows, const uint64_t (*runs)[C_COUNT_DEPTHS],
                      const uint64_t (*steps)[C_COUNT_DEPTHS], auto label) {
     std::printf("\n%% of all runs and of all steps\n\n| %s |", title);
@@ -203,12 +243,20 @@ void printSettled(const CEngineCounts& c, const counts::SearchCounts& f, const c
 
 }  // namespace
 
+// The crew of one thread the benchmark's "1 thread" thinks with, as
+// tmguess-batch --threads 1 does: it keeps the given digits from one think
+// to the next.
+tmguess::SearchCrew& oneThread() {
+  static tmguess::SearchCrew crew(1);
+  return crew;
+}
+
 // The measured work: the workload on one engine, its answer into `answer`.
 extern "C" [[gnu::noinline]] void measured_work(const char* engine, const bench::Workload* w, std::string* answer,
                                                 uint64_t* steps, CEngineCounts* counts) {
   if (std::strcmp(engine, "c") == 0) *answer = bench::predictC(*w);
   else if (std::strcmp(engine, "plain") == 0) *answer = bench::predictPlain(*w, steps);
-  else if (std::strcmp(engine, "fast") == 0) *answer = bench::predictFast(*w, nullptr);
+  else if (std::strcmp(engine, "fast") == 0) *answer = bench::predictFast(*w, &oneThread());
   else *answer = bench::predictCounting(*w, *counts);
 }
 
@@ -244,7 +292,7 @@ int main(int argc, char** argv) {
 #if defined(TMGUESS_SEARCH_COUNTS)
   if (engine == "settled") {
     tmguess::counts::searchCounts = {};
-    const std::string fast = bench::predictFast(w, nullptr);
+    const std::string fast = bench::predictFast(w, &oneThread());
     if (fast != answer) {
       std::fprintf(stderr, "the fast search differs: %s\n", fast.c_str());
       return 1;
