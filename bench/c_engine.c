@@ -112,18 +112,20 @@ static void entryMet(struct RunWatch* w, unsigned i, uint32_t ring, uint32_t hea
 
 /* The states (bit n for state n) with a way out within `budget` steps: a
  * path that ends in a step to state 0 or one that meets an undefined entry,
- * entry `excluded` left out (-1: none). */
-static uint32_t waysOut(const uint8_t* action, const uint8_t* nextState, unsigned stateLimit, int excluded,
-                        unsigned budget) {
+ * entry `excluded` left out, or taken as a way out itself when
+ * `excludedIsWay`. */
+static uint32_t waysOut(const uint8_t* action, const uint8_t* nextState, unsigned stateLimit, unsigned excluded,
+                        int excludedIsWay, unsigned budget) {
   uint32_t reached = 0;
   unsigned e, round;
   if (budget == 0) return 0;
+  if (excludedIsWay) reached |= 1u << (excluded / 2);
   for (e = 0; e < stateLimit + 2; ++e)
-    if ((int)e != excluded && (action[e] == UNDEFINED || nextState[e] == 0)) reached |= 1u << (e / 2);
+    if (e != excluded && (action[e] == UNDEFINED || nextState[e] == 0)) reached |= 1u << (e / 2);
   for (round = 1; round < budget; ++round) {
     uint32_t added = reached;
     for (e = 0; e < stateLimit + 2; ++e)
-      if ((int)e != excluded && action[e] != UNDEFINED && (reached >> (nextState[e] / 2) & 1)) added |= 1u << (e / 2);
+      if (e != excluded && action[e] != UNDEFINED && (reached >> (nextState[e] / 2) & 1)) added |= 1u << (e / 2);
     if (added == reached) break;
     reached = added;
   }
@@ -151,14 +153,17 @@ static void restored(struct RunWatch* w, const struct CFrame* f, unsigned i, uns
   w->cycleAt = 0;
   w->returnAt = 0;
   if (s == 0) return;
-  if ((waysOut(action, nextState, stateLimit, (int)i, f->budget) >> (s / 2) & 1) == 0) {
+  if ((waysOut(action, nextState, stateLimit, i, 0, f->budget) >> (s / 2) & 1) == 0) {
     w->noWay = C_CLASS_NO_WAY;
   } else {
-    /* The first read: the cell the alternative's move brings under the head. */
+    /* The first read: the cell the alternative's move brings under the
+     * head, which picks the entry of the first step. After it, the frame's
+     * entry counts as a way out, so that what is left is the same for all
+     * the frame's alternatives: one look-up per frame and budget. */
     const uint32_t next = action[i] < 2 ? head << 1 | head >> 31 : head >> 1 | head << 31;
     const unsigned e = s + ((ring & next) != 0);
-    if (action[e] != UNDEFINED && nextState[e] != 0 &&
-        (waysOut(action, nextState, stateLimit, -1, f->budget - 1u) >> (nextState[e] / 2) & 1) == 0)
+    if (e != i && action[e] != UNDEFINED && nextState[e] != 0 &&
+        (waysOut(action, nextState, stateLimit, i, 1, f->budget - 1u) >> (nextState[e] / 2) & 1) == 0)
       w->noWay = C_CLASS_NO_WAY_FIRST;
   }
 }

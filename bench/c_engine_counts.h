@@ -34,7 +34,8 @@ enum CRunClass {
   C_CLASS_STARTED,          /* not restored: the start of a think */
   C_CLASS_NO_WAY,           /* its state has no way to state 0 or an undefined entry within its budget in the
                                table with the frame's entry left out (the search's "no way out") */
-  C_CLASS_NO_WAY_FIRST,     /* not that, but none either once its first read (a known cell) picks one entry */
+  C_CLASS_NO_WAY_FIRST,     /* not that, but none either once its first read (a known cell) picks the entry
+                               of its first step, the frame's entry taken as a way out after it */
   C_CLASS_PUSHED,           /* met an undefined entry on the ring, any end */
   C_CLASS_SILENT_BUDGET,    /* ended by a budget or a span limit with no output */
   C_CLASS_BUDGET_AFTER,     /* ended by a budget or a span limit after matched outputs */

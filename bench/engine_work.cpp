@@ -16,6 +16,12 @@
 //           pass, then the fast search as above, counting which runs it
 //           makes and which its shortcuts settle (search/search_counts.h),
 //           both as Markdown tables
+//
+//   engine_work table "LEVEL ROW COUNT"...
+//
+// (TMGUESS_SEARCH_COUNTS only) prints the tables of where the time goes
+// (docs/speed.md), one column per workload: the counting pass, and the fast
+// search with one thread without batches and on the best batch path.
 // It prints the answer (the digits and the defined entries, or "exhausted")
 // and, for plain and counts, the steps the plain engine's Tally counts.
 // The work itself is the function measured_work, so that
@@ -24,7 +30,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench_predict.h"
 #include "search/search_counts.h"
@@ -239,6 +248,191 @@ void printSettled(const CEngineCounts& c, const counts::SearchCounts& f, const c
                 percent(made, d.allRuns), percent(carried, d.allSteps), percent(settled, d.allRuns));
   }
 }
+
+// One workload for the table of where the time goes: the definition's
+// counts, and the search's on the path without batches and on the best.
+struct Measured {
+  std::string name;
+  int level = 0;
+  CEngineCounts definition{};
+  counts::SearchCounts none{};
+  counts::SearchCounts best{};
+};
+
+// "L ROW C" with a long row cut short.
+std::string shortName(const bench::Workload& w) {
+  std::string row = w.row;
+  if (row.size() > 12) row = row.substr(0, 5) + "…" + row.substr(row.size() - 5) + " (" + std::to_string(row.size()) + ")";
+  return std::to_string(w.level) + ' ' + row + ' ' + std::to_string(w.count);
+}
+
+// What a row of cells shows, in % of the definition's runs and steps.
+enum class Show { runs, both, steps };
+
+// A row of cells "runs · steps", in % of the definition's.
+void cells(const std::vector<Measured>& all, const char* title,
+           const std::function<std::pair<uint64_t, uint64_t>(const Measured&)>& runsAndSteps, Show show = Show::both) {
+  std::printf("| %s |", title);
+  for (const Measured& m : all) {
+    const Definition d(m.definition);
+    const auto [r, st] = runsAndSteps(m);
+    if (show == Show::both) std::printf(" %.1f · %.1f |", percent(r, d.allRuns), percent(st, d.allSteps));
+    else if (show == Show::runs) std::printf(" %.1f |", percent(r, d.allRuns));
+    else std::printf(" %.1f |", percent(st, d.allSteps));
+  }
+  std::printf("\n");
+}
+
+void header(const std::vector<Measured>& all, const char* first) {
+  std::printf("\n| %s |", first);
+  for (const Measured& m : all) std::printf(" `%s` |", m.name.c_str());
+  std::printf("\n|---|");
+  for (size_t n = 0; n < all.size(); ++n) std::printf("---:|");
+  std::printf("\n");
+}
+
+void printTables(const std::vector<Measured>& all, const char* bestPath) {
+  // The definition: totals, ends, depths.
+  header(all, "the definition");
+  std::printf("| steps tried (the plain engine's Tally) |");
+  for (const Measured& m : all) std::printf(" %.3g |", static_cast<double>(m.definition.steps));
+  std::printf("\n| steps carried out |");
+  for (const Measured& m : all) std::printf(" %.3g |", static_cast<double>(Definition(m.definition).allSteps));
+  std::printf("\n| runs |");
+  for (const Measured& m : all) std::printf(" %.3g |", static_cast<double>(Definition(m.definition).allRuns));
+  std::printf("\n");
+  header(all, "runs · steps (%), by how they end");
+  for (int k = 0; k < C_END_KINDS; ++k) {
+    bool any = false;
+    for (const Measured& m : all) any = any || Definition(m.definition).runs[k] != 0;
+    if (!any) continue;
+    cells(all, endNames[k], [k](const Measured& m) {
+      const Definition d(m.definition);
+      return std::pair{d.runs[k], d.steps[k]};
+    });
+  }
+  header(all, "runs · steps (%), by the depth at their end");
+  for (int back = 0; back < 4; ++back) {
+    const std::string title = back == 0 ? "full: every entry of the level defined (2L+1 frames)"
+                              : back < 3 ? "full − " + std::to_string(back)
+                                         : "less";
+    cells(all, title.c_str(), [back](const Measured& m) {
+      const int full = 2 * m.level + 1;
+      uint64_t r = 0;
+      uint64_t st = 0;
+      for (int k = 0; k < C_END_KINDS; ++k)
+        for (int n = 0; n < C_COUNT_DEPTHS; ++n)
+          if ((back < 3 && n == full - back) || (back == 3 && n < full - 2)) {
+            r += m.definition.runs[k][n];
+            st += m.definition.runSteps[k][n];
+          }
+      return std::pair{r, st};
+    });
+  }
+  cells(all, "of all, with fewer states than the level brought in", [](const Measured& m) {
+    uint64_t r = 0;
+    uint64_t st = 0;
+    for (int k = 0; k < C_END_KINDS; ++k)
+      for (int n = 0; n < m.level; ++n) {
+        r += m.definition.runsByStates[k][n];
+        st += m.definition.stepsByStates[k][n];
+      }
+    return std::pair{r, st};
+  });
+  // The search.
+  static const char* const hows[counts::hows] = {"made from its frame",
+                                                 "made from where its twin parted",
+                                                 "made from where a batch cut it off",
+                                                 "ended on the near ring",
+                                                 "cannot match: not made",
+                                                 "first four: not made",
+                                                 "twin: not made",
+                                                 "no way out: not made",
+                                                 "batch: not made"};
+  for (int p = 0; p < 2; ++p) {
+    const std::string title = std::string("runs · steps carried out (%), the search on ") + (p == 0 ? "none" : bestPath);
+    header(all, title.c_str());
+    for (int h = 0; h < counts::hows; ++h) {
+      bool any = false;
+      for (const Measured& m : all) {
+        const counts::SearchCounts& f = p == 0 ? m.none : m.best;
+        for (int e = 0; e < counts::ends; ++e) any = any || sum(f.runs[h][e], counts::depths) != 0;
+      }
+      if (!any) continue;
+      cells(
+          all, hows[h],
+          [p, h](const Measured& m) {
+            const counts::SearchCounts& f = p == 0 ? m.none : m.best;
+            uint64_t r = 0;
+            uint64_t st = 0;
+            for (int e = 0; e < counts::ends; ++e) {
+              r += sum(f.runs[h][e], counts::depths);
+              st += sum(f.steps[h][e], counts::depths);
+            }
+            return std::pair{r, st};
+          },
+          h <= counts::nearRing ? Show::both : Show::runs);
+    }
+    cells(
+        all, "all steps carried out",
+        [p](const Measured& m) {
+          const counts::SearchCounts& f = p == 0 ? m.none : m.best;
+          uint64_t st = 0;
+          for (int h = 0; h < counts::hows; ++h)
+            for (int e = 0; e < counts::ends; ++e) st += sum(f.steps[h][e], counts::depths);
+          return std::pair{uint64_t{0}, st};
+        },
+        Show::steps);
+    if (p == 1) {
+      std::printf("| batch lanes per run of the definition |");
+      for (const Measured& m : all)
+        std::printf(" %.2f |", static_cast<double>(m.best.batchLanes) / static_cast<double>(Definition(m.definition).allRuns));
+      std::printf("\n| batch work, in steps of eight lanes, per step carried out by the definition |");
+      for (const Measured& m : all)
+        std::printf(" %.3f |", static_cast<double>(m.best.batchWork) / static_cast<double>(Definition(m.definition).allSteps));
+      std::printf("\n");
+    }
+  }
+  // The classes.
+  static const char* const classes[C_CLASS_COUNT] = {"started, not restored",
+                                                     "no way out (left out by the search)",
+                                                     "no way out once the first read picks an entry",
+                                                     "pushed a frame",
+                                                     "budget, no output",
+                                                     "budget after matched outputs",
+                                                     "mismatch at once (to state 0)",
+                                                     "mismatch in its first step",
+                                                     "mismatch at its first output, later",
+                                                     "mismatch after matched outputs",
+                                                     "other"};
+  header(all, "runs · steps (%), by what they turned out to be");
+  for (int c = 0; c < C_CLASS_COUNT; ++c) {
+    bool any = false;
+    for (const Measured& m : all)
+      for (int full = 0; full < 2; ++full)
+        for (int z = 0; z < 2; ++z) any = any || m.definition.classRuns[c][full][z] != 0;
+    if (!any) continue;
+    cells(all, classes[c], [c](const Measured& m) {
+      uint64_t r = 0;
+      uint64_t st = 0;
+      for (int full = 0; full < 2; ++full)
+        for (int z = 0; z < 2; ++z) {
+          r += m.definition.classRuns[c][full][z];
+          st += m.definition.classSteps[c][full][z];
+        }
+      return std::pair{r, st};
+    });
+  }
+  cells(all, "a silent cycle on the ring: the steps after it", [](const Measured& m) {
+    return std::pair{m.definition.cycleRuns, m.definition.cycleSteps};
+  });
+  cells(all, "back at the frame: the steps after it", [](const Measured& m) {
+    return std::pair{m.definition.returnRuns, m.definition.returnSteps};
+  });
+  cells(all, "either: the steps after the first", [](const Measured& m) {
+    return std::pair{m.definition.eitherRuns, m.definition.eitherSteps};
+  });
+}
 #endif
 
 }  // namespace
@@ -261,6 +455,38 @@ extern "C" [[gnu::noinline]] void measured_work(const char* engine, const bench:
 }
 
 int main(int argc, char** argv) {
+#if defined(TMGUESS_SEARCH_COUNTS)
+  if (argc >= 3 && std::strcmp(argv[1], "table") == 0) {
+    std::vector<Measured> all;
+    const tmguess::SimdPath best = tmguess::bestSimdPath();
+    for (int a = 2; a < argc; ++a) {
+      Measured& m = all.emplace_back();
+      int count = 0;
+      char rowText[600];
+      if (std::sscanf(argv[a], "%d %599s %d", &m.level, rowText, &count) != 3) {
+        std::fprintf(stderr, "engine_work table: a workload is \"LEVEL ROW COUNT\": %s\n", argv[a]);
+        return 2;
+      }
+      static std::vector<std::string> rows;
+      rows.emplace_back(rowText);
+      const bench::Workload w{m.level, rows.back().c_str(), count, "", false, 0};
+      m.name = shortName(w);
+      const std::string answer = bench::predictCounting(w, m.definition);
+      for (const tmguess::SimdPath path : {tmguess::SimdPath::none, best}) {
+        tmguess::selectSimdPath(path);
+        tmguess::counts::searchCounts = {};
+        if (bench::predictFast(w, &oneThread()) != answer) {
+          std::fprintf(stderr, "engine_work table: the fast search differs on %s\n", argv[a]);
+          return 1;
+        }
+        (path == tmguess::SimdPath::none ? m.none : m.best) = tmguess::counts::searchCounts;
+      }
+      std::fprintf(stderr, "%s done\n", argv[a]);
+    }
+    printTables(all, tmguess::simdPathName(best));
+    return 0;
+  }
+#endif
   const std::string engine = argc == 5 ? argv[1] : "";
 #if defined(TMGUESS_SEARCH_COUNTS)
   const bool known = engine == "c" || engine == "plain" || engine == "fast" || engine == "counts" || engine == "settled";
