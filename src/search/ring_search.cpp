@@ -222,30 +222,6 @@ void batchFrom(FastFrame& f, FastFrame* below, uint32_t k, const PackedTable& ta
   }
 }
 
-// Without batches: the alternatives of frame f from k on whose runs have no
-// way out (FastFrames::hasWayOut) are marked as a batch marks them, as
-// ending by the budget, so that a stretch of them is passed over at once
-// rather than one by one; the mark covers up to 64 alternatives, like a
-// batch's.
-void markNoWayOut(FastFrame& f, FastFrame* below, uint32_t k, const PackedTable& table, uint32_t stateLimit) {
-  // State 0 is a way out of its own: the run outputs at once.
-  const uint32_t ways = FastFrames::waysOut(f, below, table, stateLimit) | 1;
-  uint32_t end = f.last + 1u;
-  uint64_t noWayOut = 0;
-  if (f.last - (k & ~3u) < 64) {
-    const uint32_t offered = end - k;
-    const uint64_t all = offered == 64 ? ~uint64_t{0} : (uint64_t{1} << offered) - 1;
-    noWayOut = all & ~(alternativesOf(ways >> (k >> 2)) >> (k & 3));
-  } else {
-    end = k + 64 < end ? k + 64 : end;
-    for (uint32_t a = k; a < end; ++a) noWayOut |= uint64_t{((ways >> (a >> 2)) & 1) ^ 1} << (a - k);
-  }
-  f.batchFirst = static_cast<uint8_t>(k);
-  f.budgetEnds = noWayOut;
-  f.mismatchEnds = 0;
-  f.batchEnd = static_cast<uint8_t>(end);
-}
-
 // What frame f's latest batch found of the run of its alternative k.
 enum class BatchFound {
   nothing,        // no end the run can be passed over for: it is to be made
@@ -559,25 +535,19 @@ backtrack:
       --depth;
       continue;
     }
-    if (k >= f.batchEnd) {
-      if (batching)
+    if (batching) {
+      if (k >= f.batchEnd)
         batchFrom(f, FastFrames::below(stack, depth), k, table, expected, stateLimit, phase.batchCredit);
-      else
-        markNoWayOut(f, FastFrames::below(stack, depth), k, table, stateLimit);
-    }
-    {
-      // The alternatives from k on that the batch settled (without batches,
-      // those with no way out), up to the first it did not, are passed over
-      // at once, their mismatches counted, unless one of those calls for a
-      // poll or the last of them is the last run of the search: then they
-      // go one by one, below.
+      // The alternatives from k on that the batch settled, up to the first
+      // it did not, are passed over at once, their mismatches counted,
+      // unless one of those calls for a poll or the last of them is the
+      // last run of the search: then they go one by one, below.
       const SettledStretch stretch = settledStretch(f, k);
       if (stretchPassesOver(stretch, k, phase.pollCounter, stack, depth)) {
         const uint32_t after = k + stretch.runs - 1;
         TMGUESS_SEARCH_COUNT(counts::settled(counts::batch, counts::ringMismatch, depth, stretch.mismatches));
-        TMGUESS_SEARCH_COUNT(counts::settled(batching ? counts::batch : counts::noWayOut,
-                                             batching ? counts::ringBudget : counts::notKnown, depth,
-                                             stretch.runs - stretch.mismatches));
+        TMGUESS_SEARCH_COUNT(
+            counts::settled(counts::batch, counts::ringBudget, depth, stretch.runs - stretch.mismatches));
         phase.pollCounter = static_cast<uint16_t>(phase.pollCounter + stretch.mismatches);
         f.alternative = static_cast<uint8_t>(after);
         if (after >= f.freshFirst) topState = f.frameTop + 2;
