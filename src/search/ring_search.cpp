@@ -563,10 +563,21 @@ backtrack:
       // output nor push: it only uses up its budget, on the ring or on the
       // long tape, and leaves nothing that the next restore does not
       // overwrite. Unless it is the last run of the search, whose registers
-      // stay, it need not be made.
+      // stay, it need not be made. Nor need the runs of the alternatives
+      // after it that go to the same state, or to the states after it with
+      // no way out either: all of them are passed over at once, up to the
+      // first that goes to a state with a way out, the last run of the
+      // search aside.
       if (!FastFrames::hasWayOut(f, FastFrames::below(stack, depth), x.nextState(), table, stateLimit) &&
           !FastFrames::allAtLast(stack, depth)) {
-        TMGUESS_SEARCH_COUNT(counts::settled(counts::noWayOut, counts::notKnown, depth, 1));
+        const uint32_t ways = FastFrames::waysOut(f, FastFrames::below(stack, depth), table, stateLimit);
+        const uint32_t laterWays = ways >> (k >> 2) >> 1;  // bit 0: the state after this one
+        uint32_t after = laterWays == 0 ? f.last : ((k >> 2) + 1 + std::countr_zero(laterWays)) * 4 - 1;
+        if (after > f.last) after = f.last;
+        if (after == f.last && FastFrames::allAtLast(stack, depth - 1)) --after;
+        TMGUESS_SEARCH_COUNT(counts::settled(counts::noWayOut, counts::notKnown, depth, after - k + 1));
+        f.alternative = static_cast<uint8_t>(after);
+        if (after >= f.freshFirst) topState = f.frameTop + 2;
         continue;
       }
     }
