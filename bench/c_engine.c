@@ -15,7 +15,8 @@
 #define COUNT_STEP() (++counts->steps)
 #define COUNT_CARRY_OUT() (++runSteps)
 #define COUNT_LONG_CARRY_OUT() (++runSteps, ++counts->longSteps)
-#define COUNT_PUSH() (++counts->pushes[depth])
+#define COUNT_PUSH() (++counts->pushes[depth], pushedInWorld(&watch, depth))
+#define COUNT_MOVE(right) (watch.offset = (watch.offset + ((right) ? 31u : 1u)) & 31)
 #define COUNT_LONG_ENTERED() (++counts->longEntered)
 #define RUN_END(kind) \
   (runEnded(counts, (kind), depth, topState, runSteps), classify(counts, &watch, (kind), depth, stateLimit, runSteps), \
@@ -24,7 +25,7 @@
 #define COUNT_MATCH() (++watch.outputs, watch.power = 1, watch.lambda = 0, watch.savedState = NO_STATE)
 #define COUNT_CYCLE() cycleWatch(&watch, state, ring, head, spanL, spanR, runSteps)
 #define COUNT_RESTORE(f, i) restored(&watch, (f), (i), depth, action, nextState, stateLimit, ring, head)
-#define COUNT_ON_LONG() (watch.onLong = 1)
+#define COUNT_ON_LONG() (watch.onLong = 1, watch.parted = 1)
 #else
 #define NAME(x) c_engine_##x
 #define COUNTS_PARAM
@@ -33,6 +34,7 @@
 #define COUNT_CARRY_OUT() ((void)0)
 #define COUNT_LONG_CARRY_OUT() ((void)0)
 #define COUNT_PUSH() ((void)0)
+#define COUNT_MOVE(right) ((void)0)
 #define COUNT_LONG_ENTERED() ((void)0)
 #define RUN_END(kind) ((void)0)
 #define COUNT_ENTRY(i) ((void)0)
@@ -69,6 +71,13 @@ struct RunWatch {
   unsigned power, lambda;
   uint64_t cycleAt;   /* the steps carried out when a cycle was found; 0: none */
   uint64_t returnAt;  /* the steps carried out when it came back to the frame's configuration; 0: none */
+  /* Twin subtrees (c_engine_counts.h): whether the run is in one, as its
+   * root (the run of an alternative that writes 1) or restored from a frame
+   * in it; where the cell that differs lies from the head (0..31, R
+   * positive); the entry that differs; whether the run has parted. Per
+   * frame, the same for the frames pushed. */
+  unsigned inTwin, twinRoot, offset, twinEntry, parted;
+  uint8_t frameInTwin[C_ENGINE_FRAMES], frameOffset[C_ENGINE_FRAMES], frameTwinEntry[C_ENGINE_FRAMES];
   unsigned returnFirst; /* it came back the first time it met the frame's entry again */
 };
 
@@ -99,8 +108,15 @@ static void cycleWatch(struct RunWatch* w, unsigned state, uint32_t ring, uint32
   }
 }
 
+static void pushedInWorld(struct RunWatch* w, unsigned depth) {
+  w->frameInTwin[depth] = (uint8_t)(w->inTwin && !w->parted);
+  w->frameOffset[depth] = (uint8_t)w->offset;
+  w->frameTwinEntry[depth] = (uint8_t)w->twinEntry;
+}
+
 static void entryMet(struct RunWatch* w, unsigned i, uint32_t ring, uint32_t head, unsigned spanL, unsigned spanR,
                      uint64_t steps) {
+  if (w->inTwin && (w->offset == 0 || i == w->twinEntry)) w->parted = 1;
   if (w->from == 0 || i != w->entry) return;
   if (w->returnAt == 0 && !w->onLong && w->outputs == 0 && fromHead(ring, head) == w->frameTape &&
       spanL == w->frameSpanL && spanR == w->frameSpanR) {
@@ -152,6 +168,19 @@ static void restored(struct RunWatch* w, const struct CFrame* f, unsigned i, uns
   w->lambda = 0;
   w->cycleAt = 0;
   w->returnAt = 0;
+  w->parted = 0;
+  if (w->frameInTwin[depth - 1]) {
+    w->inTwin = 1;
+    w->twinRoot = 0;
+    w->offset = w->frameOffset[depth - 1];
+    w->twinEntry = w->frameTwinEntry[depth - 1];
+  } else {
+    /* An alternative that writes 1: the run is the twin of the one before. */
+    w->inTwin = action[i] & 1;
+    w->twinRoot = 1;
+    w->offset = 0;
+    w->twinEntry = i;
+  }
   if (s == 0) return;
   if ((waysOut(action, nextState, stateLimit, i, 0, f->budget) >> (s / 2) & 1) == 0) {
     w->noWay = C_CLASS_NO_WAY;
@@ -198,6 +227,12 @@ static void classify(struct CEngineCounts* counts, struct RunWatch* w, enum CRun
     counts->returnOther += kind != C_END_RING_BUDGET;
     counts->returnFirst += w->returnFirst;
   }
+  if (w->from != 0 && w->inTwin && !w->twinRoot && c != C_CLASS_NO_WAY) {
+    counts->twinSubtreeRuns += 1;
+    counts->twinSubtreeSteps += steps;
+    counts->twinSameRuns += !w->parted;
+    counts->twinSameSteps += w->parted ? 0 : steps;
+  }
   if (w->from != 0 && (w->cycleAt != 0 || w->returnAt != 0)) {
     const uint64_t at = w->cycleAt == 0                                  ? w->returnAt
                         : w->returnAt == 0 || w->cycleAt < w->returnAt ? w->cycleAt
@@ -206,6 +241,7 @@ static void classify(struct CEngineCounts* counts, struct RunWatch* w, enum CRun
     counts->eitherSteps += steps - at;
   }
   w->from = 0;
+  w->inTwin = 0;
 }
 
 static void runEnded(struct CEngineCounts* counts, enum CRunEnd kind, unsigned depth, unsigned topState,
@@ -324,12 +360,14 @@ ringCarryOut:
   if (c < 2) {
     before = spanL;
     head = head << 1 | head >> 31;
+    COUNT_MOVE(1);
     if (c == 1 || spanR != 0) ++spanR;
     if (spanL != 0) --spanL;
     if (before == 0 && spanR > RING_LIMIT) goto enterLongTape;
   } else {
     before = spanR;
     head = head >> 1 | head << 31;
+    COUNT_MOVE(0);
     if (spanR != 0) --spanR;
     if (c == 3 || spanL != 0) ++spanL;
     if (before == 0 && spanL > RING_LIMIT) goto enterLongTape;

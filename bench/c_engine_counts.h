@@ -89,6 +89,20 @@ struct CEngineCounts {
   uint64_t returnFirst;  /* of them, runs that came back the first time they met the frame's entry again */
   uint64_t eitherRuns;   /* runs with a silent cycle or back at the frame */
   uint64_t eitherSteps;  /* their steps after the earlier of the two */
+  /* Twin subtrees. The run of a frame's alternative that writes 1 goes as
+   * the one before it, which writes 0, until it reads the cell written or
+   * carries out the frame's entry again; when it meets an undefined entry
+   * before, the frames it pushes, and the frames pushed under them by runs
+   * that have not parted either, hold the configurations of the frames the
+   * run before it pushed there, but for that cell. The runs restored from
+   * such frames, but those with no way out (left out already): all of them,
+   * and those that part neither (on the ring, not reading that cell nor
+   * carrying out that entry), which go exactly as their counterparts under
+   * the run before did. */
+  uint64_t twinSubtreeRuns;
+  uint64_t twinSubtreeSteps;
+  uint64_t twinSameRuns;
+  uint64_t twinSameSteps;
 };
 
 #ifdef __cplusplus

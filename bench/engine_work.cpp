@@ -126,6 +126,11 @@ void printCounts(const CEngineCounts& counts) {
               percent(counts.returnRuns, d.allRuns), ull(counts.returnSteps), percent(counts.returnSteps, d.allSteps),
               ull(counts.returnOther), ull(counts.returnFirst), ull(counts.eitherRuns), percent(counts.eitherRuns, d.allRuns),
               ull(counts.eitherSteps), percent(counts.eitherSteps, d.allSteps));
+  std::printf("twin subtrees: %llu runs (%.2f%%), %llu steps (%.2f%%); not parted: %llu runs (%.2f%%), %llu steps "
+              "(%.2f%%)\n",
+              ull(counts.twinSubtreeRuns), percent(counts.twinSubtreeRuns, d.allRuns), ull(counts.twinSubtreeSteps),
+              percent(counts.twinSubtreeSteps, d.allSteps), ull(counts.twinSameRuns),
+              percent(counts.twinSameRuns, d.allRuns), ull(counts.twinSameSteps), percent(counts.twinSameSteps, d.allSteps));
   auto byOther = [&](const char* title, int rows, const uint64_t (*runs)[C_COUNT_DEPTHS],
                      const uint64_t (*steps)[C_COUNT_DEPTHS], auto label) {
     std::printf("\n%% of all runs and of all steps\n\n| %s |", title);
@@ -431,6 +436,12 @@ void printTables(const std::vector<Measured>& all, const char* bestPath) {
   });
   cells(all, "either: the steps after the first", [](const Measured& m) {
     return std::pair{m.definition.eitherRuns, m.definition.eitherSteps};
+  });
+  cells(all, "in a twin subtree", [](const Measured& m) {
+    return std::pair{m.definition.twinSubtreeRuns, m.definition.twinSubtreeSteps};
+  });
+  cells(all, "in a twin subtree, not parted", [](const Measured& m) {
+    return std::pair{m.definition.twinSameRuns, m.definition.twinSameSteps};
   });
 }
 #endif
