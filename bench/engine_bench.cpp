@@ -1,114 +1,48 @@
-// The accelerated search against the plain engine that defines it, side by side in one
-// process, on the work tmguess-batch predict does: a new game at LEVEL, the
-// Row given before the first think, then Space until the prognosis stands at
-// len(ROW) + COUNT - 1.
+// The accelerated search against the C engine, the yardstick (a careful
+// direct C port of the plain engine, c_engine.h), and against the plain
+// engine that defines both, side by side in one process, on the work
+// tmguess-batch predict does (bench_predict.h).
 //
-// Each workload runs as plain/<workload>, and as
+// Each workload runs as c/<workload>, plain/<workload> (not on the played
+// workloads, where it takes half a minute a run and more) and as
 // fast/<path>/<threads>/<workload> for every batch path this processor has
 // (simd_path.h) with one thread and with every online core, and on the best
 // path with a crew given 64 threads, more than the cores, which must cost
-// nothing. All report the
-// steps the plain engine makes for it (ring and long-tape steps), so steps/s compares like with like. At the end a table gives,
-// per workload and path, the median (or single) times and their ratios to
-// the plain engine, the gain of every core over one thread, and how much
-// longer the crew of 64 took than the one of every core.
+// nothing. All report the steps the plain engine makes for it (ring and
+// long-tape steps, as its Tally counts them), so steps/s compares like with
+// like. The C engine's answers and steps (its counting pass's) are held to
+// the plain engine's, and every fast answer to them; on the played
+// workloads, whose plain runs take long, the C engine's answer is held to
+// the fast search's and their plain steps are known (engine_work counts).
+//
+// The level-7 played workload takes minutes on the C engine and on the fast
+// search without batches; it runs only with --long, once per benchmark, on
+// the C engine and one thread of the paths none and the best, and all cores
+// on the best.
+//
+// At the end a table gives, per workload and path, the median (or single)
+// times, their ratios to the C engine, the gain of every core over one
+// thread, and how much longer the crew of 64 took than the one of every core.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "search/think.h"
+#include "bench_predict.h"
 #include "search/search_crew.h"
 #include "simd/simd_path.h"
 
 namespace {
 
-// Steps the plain engine has made in this program.
-tmguess::plain::Tally plainTally;
-
-struct Workload {
-  int level;
-  const char* row;
-  int count;
-  const char* note;
-};
-
-const Workload workloads[] = {
-    {5, "1011100000010110", 4, "given"},
-    {6, "0011000111101101", 4, "given"},
-    {4, "0110100110010110100", 4, "given"},
-    // Zeros are easy to make, then the 1 rejects them: the machines that fit
-    // so far run off over blank tape, outgrow the ring and die on the long
-    // tape. The level is too small, so the search ends exhausted.
-    {3, "000000000000000000000000000000000000000000000000001", 4, "long tape, exhausted"},
-    {4, "000000000000000000001", 4, "long tape"},
-    {9, "1011100000010", 4, "higher level"},
-    {6, "01101001100101101001", 4, "Thue-Morse"},
-    // Hundreds of thinks of a few runs each: what a crew costs a think
-    // that is over before the helpers would join.
-    {3, "0110", 556, "short thinks"},
-};
+using bench::Workload;
 
 // The crew given more threads than there are cores.
 constexpr int manyThreads = 64;
-
-std::string nameOf(const Workload& w) {
-  return std::to_string(w.level) + ' ' + w.row + ' ' + std::to_string(w.count);
-}
-
-// predict on either engine: the continuation and the defined entries, or "exhausted".
-template <class Engine, class Result>
-std::string predict(const Workload& w, void (*clearEngine)(Engine&), void (*newGame)(Engine&),
-                    Result (*think)(Engine&, tmguess::KeySource&), Result (*nextDigit)(Engine&, tmguess::KeySource&)) {
-  auto engine = std::make_unique<Engine>();
-  Engine& e = *engine;
-  clearEngine(e);
-  e.stateLimit = static_cast<uint16_t>(2 * w.level);
-  newGame(e);
-  const std::string row = w.row;
-  for (size_t p = 0; p < row.size(); ++p) e.Row[p] = static_cast<uint16_t>(row[p] - '0');
-  e.givenLength = static_cast<uint16_t>(row.size());
-  tmguess::NoKeys keys;
-  const long last = static_cast<long>(row.size()) + w.count - 1;
-  Result result = think(e, keys);
-  for (;;) {
-    if (result == Result::exhausted) return "exhausted";
-    e.Row[e.producedCount] = e.readBit;
-    if (e.producedCount == last) break;
-    result = nextDigit(e, keys);
-  }
-  std::string out;
-  for (long p = static_cast<long>(row.size()); p <= last; ++p) out += static_cast<char>('0' + e.Row[p]);
-  for (int i = 0; i < tmguess::tableSize; ++i) {
-    if (e.action[i] == tmguess::undefinedAction) continue;
-    out += ' ' + std::to_string(i) + ':' + std::to_string(e.action[i]) + '>' + std::to_string(e.nextState[i]);
-  }
-  return out;
-}
-
-std::string predictPlain(const Workload& w) {
-  using tmguess::Engine, tmguess::KeySource;
-  return predict(
-      w, tmguess::clearEngine, tmguess::newGame,
-      +[](Engine& e, KeySource& keys) { return tmguess::plain::think(e, keys, {nullptr, &plainTally}); },
-      +[](Engine& e, KeySource& keys) { return tmguess::plain::nextDigit(e, keys, {nullptr, &plainTally}); });
-}
-
-// The crew the fast engine thinks with in the benchmark running now.
-tmguess::SearchCrew* benchCrew = nullptr;
-
-std::string predictFast(const Workload& w) {
-  using tmguess::Engine, tmguess::KeySource, tmguess::ThinkAids;
-  return predict(
-      w, tmguess::clearEngine, tmguess::newGame,
-      +[](Engine& e, KeySource& keys) { return tmguess::think(e, keys, ThinkAids{benchCrew, nullptr}); },
-      +[](Engine& e, KeySource& keys) { return tmguess::nextDigit(e, keys, ThinkAids{benchCrew, nullptr}); });
-}
 
 // One crew per thread count, made once: threads live as long as the program.
 tmguess::SearchCrew& crewOf(int threads) {
@@ -118,21 +52,38 @@ tmguess::SearchCrew& crewOf(int threads) {
   return *crew;
 }
 
-// The plain engine's steps and answer per workload, found once.
+// The answer every engine must give for a workload, and the plain engine's
+// steps for it, found once; `error` when the C engine differs.
 struct Expected {
   uint64_t steps = 0;
   std::string answer;
+  std::string error;
 };
 
 const Expected& expected(const Workload& w) {
   static std::map<std::string, Expected> known;
-  auto [it, fresh] = known.try_emplace(nameOf(w));
-  if (fresh) {
-    uint64_t before = plainTally.steps;
-    it->second.answer = predictPlain(w);
-    it->second.steps = plainTally.steps - before;
+  auto [it, fresh] = known.try_emplace(bench::nameOf(w));
+  Expected& x = it->second;
+  if (!fresh) return x;
+  if (w.played) {
+    // Its plain steps are known (engine_work counts); its answer is the
+    // fast search's, on every core, and the C engine's is held to it as it
+    // is timed.
+    x.steps = w.plainSteps;
+    tmguess::selectSimdPath(tmguess::bestSimdPath());
+    x.answer = bench::predictFast(w, &crewOf(tmguess::onlineCores()));
+    return x;
   }
-  return it->second;
+  static CEngineCounts counts;
+  counts = CEngineCounts{};
+  const std::string c = bench::predictCounting(w, counts);
+  x.steps = counts.steps;
+  uint64_t steps = 0;
+  x.answer = bench::predictPlain(w, &steps);
+  if (c != x.answer || counts.steps != steps)
+    x.error = "the C engine differs from the plain engine: " + c + " in " + std::to_string(counts.steps) +
+              " steps vs " + x.answer + " in " + std::to_string(steps);
+  return x;
 }
 
 void report(benchmark::State& state, uint64_t steps) {
@@ -141,27 +92,46 @@ void report(benchmark::State& state, uint64_t steps) {
       benchmark::Counter(static_cast<double>(steps) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void cBench(benchmark::State& state, const Workload& w) {
+  const Expected& known = expected(w);
+  if (!known.error.empty()) {
+    state.SkipWithError(known.error.c_str());
+    return;
+  }
+  std::string answer;
+  for (auto _ : state) {
+    answer = bench::predictC(w);
+    benchmark::DoNotOptimize(answer);
+  }
+  if (answer != known.answer) {
+    state.SkipWithError(("the C engine differs: " + answer + " vs " + known.answer).c_str());
+    return;
+  }
+  report(state, known.steps);
+}
+
 void plainBench(benchmark::State& state, const Workload& w) {
   const Expected& known = expected(w);
-  for (auto _ : state) benchmark::DoNotOptimize(predictPlain(w));
+  for (auto _ : state) benchmark::DoNotOptimize(bench::predictPlain(w));
   report(state, known.steps);
 }
 
 void fastBench(benchmark::State& state, const Workload& w, tmguess::SimdPath path, int threads) {
-  tmguess::selectSimdPath(path);
-  benchCrew = &crewOf(threads);
   const Expected& known = expected(w);
-  std::string answer = predictFast(w);
+  tmguess::selectSimdPath(path);
+  tmguess::SearchCrew* crew = &crewOf(threads);
+  std::string answer = bench::predictFast(w, crew);
   if (answer != known.answer) {
-    state.SkipWithError(("differs from the plain engine: " + answer + " vs " + known.answer).c_str());
+    state.SkipWithError(("differs from the C engine: " + answer + " vs " + known.answer).c_str());
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(predictFast(w));
+  for (auto _ : state) benchmark::DoNotOptimize(bench::predictFast(w, crew));
   report(state, known.steps);
 }
 
 // The console output as usual, plus the ratio table once every run is in.
-// Benchmark names are plain/<workload> and fast/<path>/<threads>/<workload>.
+// Benchmark names are c/<workload>, plain/<workload> and
+// fast/<path>/<threads>/<workload>.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   explicit RatioReporter(int cores) : cores_(cores) {}
@@ -173,6 +143,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.error_occurred || !(single || median)) continue;
       std::string name = run.run_name.function_name;
       double seconds = run.GetAdjustedRealTime() / unitsPerSecond(run);
+      if (name.rfind("c/", 0) == 0) {
+        c_[name.substr(2)] = seconds;
+        continue;
+      }
       if (name.rfind("plain/", 0) == 0) {
         plain_[name.substr(6)] = seconds;
         continue;
@@ -189,25 +163,38 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-58s %-7s %12s %11s %11s %8s %9s %8s %10s %9s\n", "workload", "path", "plain ms", "1 thread",
-                "all cores", "ratio 1", "ratio all", "all / 1", "64 threads", "64 vs all");
+    std::printf("\n%-58s %-7s %10s %10s %8s %11s %11s %8s %9s %8s %10s %9s\n", "workload", "path", "plain ms", "C ms",
+                "C/plain", "1 thread", "all cores", "x C 1", "x C all", "all / 1", "64 threads", "64 vs all");
     for (const auto& [workload, paths] : fast_) {
-      auto r = plain_.find(workload);
+      const double plain = find(plain_, workload);
+      const double c = find(c_, workload);
       for (const auto& [path, times] : paths) {
         std::printf("%-58s %-7s", workload.c_str(), path.c_str());
-        if (r != plain_.end()) std::printf(" %12.3f", 1e3 * r->second); else std::printf(" %12s", "-");
-        std::printf(" %11.3f %11.3f", 1e3 * times.one, 1e3 * times.all);
-        if (r != plain_.end()) std::printf(" %7.1fx %8.1fx", r->second / times.one, r->second / times.all);
-        else std::printf(" %8s %9s", "-", "-");
-        std::printf(" %8.2fx", times.one / times.all);
-        if (times.many > 0) std::printf(" %10.3f %+8.1f%%", 1e3 * times.many, 100 * (times.many / times.all - 1));
+        column(plain, 1e3, " %10.1f", " %10s");
+        column(c, 1e3, " %10.1f", " %10s");
+        column(plain > 0 && c > 0 ? plain / c : 0, 1, " %7.2fx", " %8s");
+        column(times.one, 1e3, " %11.1f", " %11s");
+        column(times.all, 1e3, " %11.1f", " %11s");
+        column(c > 0 && times.one > 0 ? c / times.one : 0, 1, " %7.2fx", " %8s");
+        column(c > 0 && times.all > 0 ? c / times.all : 0, 1, " %8.2fx", " %9s");
+        column(times.one > 0 && times.all > 0 ? times.one / times.all : 0, 1, " %7.2fx", " %8s");
+        if (times.many > 0) std::printf(" %10.1f %+8.1f%%", 1e3 * times.many, 100 * (times.many / times.all - 1));
         std::printf("\n");
       }
     }
-    std::printf("(all cores: %d threads)\n", cores_);
+    std::printf("(all cores: %d threads; x C: the C engine's time over the fast search's)\n", cores_);
   }
 
  private:
+  static double find(const std::map<std::string, double>& times, const std::string& workload) {
+    auto it = times.find(workload);
+    return it == times.end() ? 0 : it->second;
+  }
+  // A value scaled, or "-" where there is none.
+  static void column(double value, double scale, const char* format, const char* none) {
+    if (value > 0) std::printf(format, scale * value);
+    else std::printf(none, "-");
+  }
   static double unitsPerSecond(const Run& run) {
     switch (run.time_unit) {
       case benchmark::kNanosecond: return 1e9;
@@ -224,6 +211,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double many = 0;  // with a crew given manyThreads threads
   };
   int cores_;
+  std::map<std::string, double> c_;      // workload -> the C engine's seconds
   std::map<std::string, double> plain_;  // workload -> the plain engine's seconds
   std::map<std::string, std::map<std::string, Times>> fast_;  // workload -> path -> its times
 };
@@ -231,18 +219,38 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool withLong = false;
+  for (int a = 1; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--long") != 0) continue;
+    withLong = true;
+    std::copy(argv + a + 1, argv + argc, argv + a);
+    --argc;
+    break;
+  }
   const int cores = tmguess::onlineCores();
-  for (const Workload& w : workloads) {
-    std::string name = nameOf(w) + " (" + w.note + ")";
-    benchmark::RegisterBenchmark(("plain/" + name).c_str(), plainBench, w)->Unit(benchmark::kMillisecond);
+  const tmguess::SimdPath best = tmguess::bestSimdPath();
+  for (int n = 0; n < bench::workloadCount; ++n) {
+    const Workload& w = bench::workloads[n];
+    // The one think that takes minutes: once, on the C engine and the
+    // fast search's main configurations.
+    const bool longOne = w.played && w.level == 7;
+    if (longOne && !withLong) continue;
+    const std::string name = bench::nameOf(w) + " (" + w.note + ")";
+    auto once = [&](benchmark::internal::Benchmark* b) {
+      b->Unit(benchmark::kMillisecond);
+      if (longOne) b->Iterations(1)->Repetitions(1);
+    };
+    once(benchmark::RegisterBenchmark(("c/" + name).c_str(), cBench, w));
+    if (!w.played) once(benchmark::RegisterBenchmark(("plain/" + name).c_str(), plainBench, w));
     for (tmguess::SimdPath path : {tmguess::SimdPath::avx512, tmguess::SimdPath::avx2, tmguess::SimdPath::none}) {
       if (!tmguess::simdPathSupported(path)) continue;
+      if (longOne && path != best && path != tmguess::SimdPath::none) continue;
       std::vector<int> crews = {1};
-      if (cores > 1) crews.push_back(cores);
-      if (cores < manyThreads && path == tmguess::bestSimdPath()) crews.push_back(manyThreads);
+      if (cores > 1 && (!longOne || path == best)) crews.push_back(cores);
+      if (cores < manyThreads && path == best && !longOne) crews.push_back(manyThreads);
       for (int threads : crews) {
         std::string fastName = std::string("fast/") + tmguess::simdPathName(path) + '/' + std::to_string(threads) + '/' + name;
-        benchmark::RegisterBenchmark(fastName.c_str(), fastBench, w, path, threads)->Unit(benchmark::kMillisecond);
+        once(benchmark::RegisterBenchmark(fastName.c_str(), fastBench, w, path, threads));
       }
     }
   }

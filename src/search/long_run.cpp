@@ -12,6 +12,7 @@
 #include <bit>
 
 #include "search/long_cycles.h"
+#include "search/search_counts.h"
 
 namespace tmguess {
 
@@ -101,6 +102,7 @@ LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, bool mayPass, uint1
       window.store();
       LongCycleRun pass{cell, leftward ? spanL : spanR, budget, expected.at(produced)};
       if (passLongCycles(pass, leftward, produced - watch.produced, tape, table)) {
+        TMGUESS_SEARCH_COUNT(++counts::searchCounts.longPasses);
         (leftward ? spanL : spanR) = pass.behind;
         budget = pass.budget;
         produced = expected.positionOf(pass.next);
@@ -122,6 +124,7 @@ LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, bool mayPass, uint1
 
   if (outputFirst) goto output;
   for (;;) {
+    TMGUESS_SEARCH_COUNT(counts::foundEnd = counts::longBudget);
     if (budget == 0) [[unlikely]]
       goto done;
     --budget;
@@ -129,8 +132,10 @@ LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, bool mayPass, uint1
     {
       const PackedEntry x = table.follow(state, bit);
       const int delta = x.delta();
+      TMGUESS_SEARCH_COUNT(counts::foundEnd = counts::longUndefined);
       if (delta == 0) [[unlikely]]
         goto done;
+      TMGUESS_SEARCH_COUNT(++counts::runSteps, ++counts::searchCounts.longSteps);
       window.bits ^= uint64_t{x.flip()} << window.offset;
       window.offset += delta;
       if (static_cast<unsigned>(window.offset) > 63) [[unlikely]]
@@ -145,6 +150,7 @@ LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, bool mayPass, uint1
       away -= away != 0;
       spanR = right ? toward : away;
       spanL = right ? away : toward;
+      TMGUESS_SEARCH_COUNT(counts::foundEnd = counts::longSpan);
       if (toward > spanLimit && awayBefore == 0) [[unlikely]]
         goto done;
       state = x;
@@ -154,6 +160,7 @@ LongEnd stepOnLongTape(LongRegisters& run, bool outputFirst, bool mayPass, uint1
   output:
     // An output event on the long tape: a mismatch fails the run without a poll.
     if (!expected.matches(produced, bit)) {
+      TMGUESS_SEARCH_COUNT(counts::foundEnd = counts::longMismatch);
       if (expected.isPrognosis(produced)) end = LongEnd::prognosis;
       goto done;
     }

@@ -8,6 +8,7 @@
 #include "search/near_ring.h"
 
 #include "packed/ring_word.h"
+#include "search/search_counts.h"
 
 namespace tmguess {
 
@@ -32,19 +33,26 @@ bool failsNearRing(uint64_t ring, PackedEntry x, uint32_t budget, const Expected
       habit.lookFirst = habit.lookFirst < -NearRingHabit::most  ? -NearRingHabit::most
                         : habit.lookFirst > NearRingHabit::most ? NearRingHabit::most
                                                                 : habit.lookFirst;
-      if (hopeless) return true;
+      if (hopeless) {
+        TMGUESS_SEARCH_COUNT(counts::foundEnd = counts::notKnown);
+        return true;
+      }
     }
     if (x.nextPair() == 0) {
+      TMGUESS_SEARCH_COUNT(counts::foundEnd = counts::longMismatch);
       if (next->digit != bit) return !expected.isPrognosis(expected.positionOf(next));
       budget = next->grow(budget);
       ++next;
     }
+    TMGUESS_SEARCH_COUNT(counts::foundEnd = counts::longBudget);
     if (budget == 0) return true;
     if (steps == nearRingSteps) return false;
     --budget;
     bit = static_cast<uint32_t>(lo & 1);
     x = table.follow(x, bit);
+    TMGUESS_SEARCH_COUNT(counts::foundEnd = counts::longUndefined);
     if (!x.defined()) return true;
+    TMGUESS_SEARCH_COUNT(++counts::runSteps, ++counts::searchCounts.nearRingSteps);
     lo ^= x.flip();
     if (x.turn() == ring::turnRight) {
       const uint64_t carried = lo & 1;

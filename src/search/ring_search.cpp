@@ -14,6 +14,7 @@
 #include "simd/ring_batch.h"
 #include "search/near_ring.h"
 #include "search/ring_cycles.h"
+#include "search/search_counts.h"
 #include "packed/ring_word.h"
 
 namespace tmguess {
@@ -196,6 +197,9 @@ void batchFrom(FastFrame& f, FastFrame* below, uint32_t k, const PackedTable& ta
     filled += static_cast<uint32_t>(__builtin_popcountll(these));
   }
   const BatchEnds ends = runBatch(f, alternatives, lanes, table, expected, stateLimit);
+  TMGUESS_SEARCH_COUNT(++counts::searchCounts.batches, counts::searchCounts.batchLanes += lanes,
+                       counts::searchCounts.batchWork += ends.work,
+                       counts::searchCounts.batchSettledSteps += ends.settledSteps);
   credit += static_cast<int32_t>(settledWorth * bitsSet(ends.budget | ends.mismatch) + ends.settledSteps / stepsWorth) -
             static_cast<int32_t>(ends.work);
   credit = credit < -creditLimit ? -creditLimit : credit > creditLimit ? creditLimit : credit;
@@ -348,7 +352,10 @@ step:
   // Read and look up. Nothing changes before the budget is known to allow
   // the step: an exhausted budget leaves the registers as they are.
   x = table.lookUp(state, ring & 1);
-  if (budget == 0) goto backtrack;
+  if (budget == 0) {
+    TMGUESS_SEARCH_COUNT(counts::ended(counts::ringBudget, depth));
+    goto backtrack;
+  }
   --budget;
   bit = ring & 1;
 
@@ -375,15 +382,21 @@ carryOut:
       if (!x.defined()) goto pushChoice;
       ring = movedRing;
       position += turn;
+      TMGUESS_SEARCH_COUNT(++counts::runSteps);
       // A run that fails soon after the limit is made here; unless it is
       // the last run of the search, whose registers stay, it is done with.
-      if (failsNearRing(ring, x, budget, next, expected, table, phase.nearRing) && !FastFrames::allAtLast(stack, depth))
+      if (failsNearRing(ring, x, budget, next, expected, table, phase.nearRing) &&
+          !FastFrames::allAtLast(stack, depth)) {
+        TMGUESS_SEARCH_COUNT(counts::ended(
+            counts::foundEnd == counts::notKnown ? counts::cannotMatch : counts::nearRing, counts::foundEnd, depth));
         goto backtrack;
+      }
       end = RingEnd::spanLimit;
       goto done;
     }
     ring = movedRing;
     position += turn;
+    TMGUESS_SEARCH_COUNT(++counts::runSteps);
     if (x.nextPair() == 0) [[unlikely]] {
       // An output event: a match counts and grows the budget (grownBudget).
       if (next->digit != x.read()) {
@@ -402,6 +415,7 @@ carryOut:
         uint32_t passedBudget = budget;
         const ExpectedDigit* passedNext = next;
         if (passTurns(watch, read, passedRing, passedPosition, passedBudget, passedNext)) {
+          TMGUESS_SEARCH_COUNT(++counts::searchCounts.ringPasses);
           ring = passedRing;
           position = passedPosition;
           budget = passedBudget;
@@ -420,6 +434,7 @@ carryOut:
     if (budgetUsedUp(budget)) [[unlikely]] {
       bit = x.read();
       state = x.nextState();
+      TMGUESS_SEARCH_COUNT(counts::ended(counts::ringBudget, depth));
       goto backtrack;
     }
     x = table.follow(x, readNext);
@@ -442,6 +457,8 @@ pushChoice:
     if (next->digit != bit && !expected.isPrognosis(expected.positionOf(next)) && (ring & leftBehind) == 0 &&
         quietMismatches(phase.pollCounter) >= firstFour) {
       phase.pollCounter = static_cast<uint16_t>(phase.pollCounter + firstFour);
+      TMGUESS_SEARCH_COUNT(counts::ended(counts::firstFour, counts::ringMismatch, depth));
+      TMGUESS_SEARCH_COUNT(counts::settled(counts::firstFour, counts::ringMismatch, depth, firstFour - 1));
       stack[depth - 1].alternative = 3;
       table.choose(i, 3);
       goto backtrack;
@@ -453,6 +470,8 @@ pushChoice:
       FastFrame& f = stack[depth - 1];
       batchFrom(f, FastFrames::below(stack, depth), 0, table, expected, stateLimit, phase.batchCredit);
       if (const BatchFound found = batchFound(f, 0, phase.pollCounter); found != BatchFound::nothing) {
+        TMGUESS_SEARCH_COUNT(counts::ended(
+            counts::batch, found == BatchFound::budgetEnd ? counts::ringBudget : counts::ringMismatch, depth));
         passOver(found, phase.pollCounter);
         goto backtrack;
       }
@@ -473,6 +492,8 @@ pushChoice:
 
 unmatchedOutput:
   // ---- 4. unmatchedOutput ----
+  TMGUESS_SEARCH_COUNT(
+      counts::ended(expected.isPrognosis(expected.positionOf(next)) ? counts::prognosis : counts::ringMismatch, depth));
   if (unmatchedEnds(expected, next, phase.pollCounter, end)) goto done;
 
 backtrack:
@@ -526,6 +547,9 @@ backtrack:
       const SettledStretch stretch = settledStretch(f, k);
       if (stretchPassesOver(stretch, k, phase.pollCounter, stack, depth)) {
         const uint32_t after = k + stretch.runs - 1;
+        TMGUESS_SEARCH_COUNT(counts::settled(counts::batch, counts::ringMismatch, depth, stretch.mismatches));
+        TMGUESS_SEARCH_COUNT(
+            counts::settled(counts::batch, counts::ringBudget, depth, stretch.runs - stretch.mismatches));
         phase.pollCounter = static_cast<uint16_t>(phase.pollCounter + stretch.mismatches);
         f.alternative = static_cast<uint8_t>(after);
         if (after >= f.freshFirst) topState = f.frameTop + 2;
@@ -541,16 +565,31 @@ backtrack:
       // output nor push: it only uses up its budget, on the ring or on the
       // long tape, and leaves nothing that the next restore does not
       // overwrite. Unless it is the last run of the search, whose registers
-      // stay, it need not be made.
+      // stay, it need not be made. Nor need the runs of the alternatives
+      // after it that go to the same state, or to the states after it with
+      // no way out either: all of them are passed over at once, up to the
+      // first that goes to a state with a way out, the last run of the
+      // search aside.
       if (!FastFrames::hasWayOut(f, FastFrames::below(stack, depth), x.nextState(), table, stateLimit) &&
-          !FastFrames::allAtLast(stack, depth))
+          !FastFrames::allAtLast(stack, depth)) {
+        const uint32_t ways = FastFrames::waysOut(f, FastFrames::below(stack, depth), table, stateLimit);
+        const uint32_t laterWays = ways >> (k >> 2) >> 1;  // bit 0: the state after this one
+        uint32_t after = laterWays == 0 ? f.last : ((k >> 2) + 1 + std::countr_zero(laterWays)) * 4 - 1;
+        if (after > f.last) after = f.last;
+        if (after == f.last && FastFrames::allAtLast(stack, depth - 1)) --after;
+        TMGUESS_SEARCH_COUNT(counts::settled(counts::noWayOut, counts::notKnown, depth, after - k + 1));
+        f.alternative = static_cast<uint8_t>(after);
+        if (after >= f.freshFirst) topState = f.frameTop + 2;
         continue;
+      }
     }
     if (batching) {
       // A run the batch settled is passed over, unless it is the last run
       // of the search, whose registers stay.
       const BatchFound found = batchFound(f, k, phase.pollCounter);
       if (found != BatchFound::nothing && !FastFrames::allAtLast(stack, depth)) {
+        TMGUESS_SEARCH_COUNT(counts::settled(
+            counts::batch, found == BatchFound::budgetEnd ? counts::ringBudget : counts::ringMismatch, depth, 1));
         passOver(found, phase.pollCounter);
         continue;
       }
@@ -559,6 +598,7 @@ backtrack:
     // The run of the alternative before went the same way up to its resume
     // point; a batch may have made this run up to its cut.
     if (const ResumePoint* r = resumeFor(f, k)) {
+      TMGUESS_SEARCH_COUNT(counts::runHow = r == &f.resume ? counts::fromTwin : counts::fromCut);
       ring = r->ring;
       position = r->position;
       budget = r->budget;
@@ -621,11 +661,14 @@ pairedCarryOut:
       }
       ring = movedRing;
       sinceTwin += turn;
+      TMGUESS_SEARCH_COUNT(++counts::runSteps);
       if (x.nextPair() == 0) [[unlikely]] {
         if (next->digit != x.read()) {
           bit = x.read();
           state = 0;
           position = twinCell + sinceTwin;
+          TMGUESS_SEARCH_COUNT(counts::ended(
+              expected.isPrognosis(expected.positionOf(next)) ? counts::prognosis : counts::ringMismatch, depth));
           // If this run's mismatch calls for a poll, the twin is then made
           // as any run is.
           if (unmatchedEnds(expected, next, phase.pollCounter, end)) goto done;
@@ -638,6 +681,7 @@ pairedCarryOut:
         bit = x.read();
         state = x.nextState();
         position = twinCell + sinceTwin;
+        TMGUESS_SEARCH_COUNT(counts::ended(counts::ringBudget, depth));
         goto twinExhausted;
       }
       x = table.follow(x, readNext);
@@ -649,6 +693,7 @@ twinUnmatched:
   // ---- 7. twinUnmatched ----
   // The twin ends as this run did, its own cell aside. Its run counts as
   // made, mismatch and all.
+  TMGUESS_SEARCH_COUNT(counts::settled(counts::twin, counts::ringMismatch, depth, 1));
   {
     const TwinEnd twin = endTwin(table, stack[depth - 1], ring, position, twinCell);
     ring = twin.ring;
@@ -662,6 +707,7 @@ twinUnmatched:
 
 twinExhausted:
   // ---- 8. twinExhausted ----
+  TMGUESS_SEARCH_COUNT(counts::settled(counts::twin, counts::ringBudget, depth, 1));
   {
     const TwinEnd twin = endTwin(table, stack[depth - 1], ring, position, twinCell);
     ring = twin.ring;

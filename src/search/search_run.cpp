@@ -26,6 +26,7 @@
 #include "packed/ring_word.h"
 #include "engine/steps.h"
 #include "search/near_ring.h"
+#include "search/search_counts.h"
 
 namespace tmguess {
 
@@ -156,13 +157,17 @@ longTape: {
   const bool hopeless = mayPass && cannotMatch(table_, expected_, longRun_.state, outputFirst_ ? 1u << longRun_.bit : 0,
                                                longRun_.produced);
   if (hopeless) {
+    TMGUESS_SEARCH_COUNT(counts::ended(counts::cannotMatch, counts::notKnown, frames_.depth()));
     outputFirst_ = false;
     tmguess::leaveLongTape(e_);
     ringStart_ = RingStart::backtrack;
     goto ringPhase;
   }
-  if (stepOnLongTape(longRun_, outputFirst_, mayPass, tape, table_, expected_) == LongEnd::prognosis)
+  if (stepOnLongTape(longRun_, outputFirst_, mayPass, tape, table_, expected_) == LongEnd::prognosis) {
+    TMGUESS_SEARCH_COUNT(counts::ended(counts::prognosis, frames_.depth()));
     return handOver(RunEnd::prognosis);
+  }
+  TMGUESS_SEARCH_COUNT(counts::ended(counts::foundEnd, frames_.depth()));
 }
   // A run on the long tape takes long, as time between checkpoints goes:
   // one follows each.
