@@ -170,15 +170,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double c = find(c_, workload);
       for (const auto& [path, times] : paths) {
         std::printf("%-58s %-7s", workload.c_str(), path.c_str());
-        column(plain, 1e3, " %10.1f", " %10s");
-        column(c, 1e3, " %10.1f", " %10s");
+        milliseconds(plain, 10);
+        milliseconds(c, 10);
         column(plain > 0 && c > 0 ? plain / c : 0, 1, " %7.2fx", " %8s");
-        column(times.one, 1e3, " %11.1f", " %11s");
-        column(times.all, 1e3, " %11.1f", " %11s");
+        milliseconds(times.one, 11);
+        milliseconds(times.all, 11);
         column(c > 0 && times.one > 0 ? c / times.one : 0, 1, " %7.2fx", " %8s");
         column(c > 0 && times.all > 0 ? c / times.all : 0, 1, " %8.2fx", " %9s");
         column(times.one > 0 && times.all > 0 ? times.one / times.all : 0, 1, " %7.2fx", " %8s");
-        if (times.many > 0) std::printf(" %10.1f %+8.1f%%", 1e3 * times.many, 100 * (times.many / times.all - 1));
+        if (times.many > 0) {
+          milliseconds(times.many, 10);
+          std::printf(" %+8.1f%%", 100 * (times.many / times.all - 1));
+        }
         std::printf("\n");
       }
     }
@@ -194,6 +197,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   static void column(double value, double scale, const char* format, const char* none) {
     if (value > 0) std::printf(format, scale * value);
     else std::printf(none, "-");
+  }
+  // Milliseconds, with three decimals below 10 ms.
+  static void milliseconds(double seconds, int width) {
+    if (seconds <= 0) std::printf(" %*s", width, "-");
+    else std::printf(seconds < 0.01 ? " %*.3f" : " %*.1f", width, 1e3 * seconds);
   }
   static double unitsPerSecond(const Run& run) {
     switch (run.time_unit) {

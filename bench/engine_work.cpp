@@ -3,6 +3,11 @@
 //
 //   engine_work ENGINE LEVEL ROW COUNT
 //
+//   engine_work check CASES
+//
+// holds the C engine (and its counting pass's steps) to the plain engine on
+// CASES seeded random workloads; ctest runs it.
+//
 // ENGINE is one of
 //   c       the C engine, the yardstick (c_engine.h)
 //   plain   the plain engine that defines the search
@@ -465,7 +470,50 @@ extern "C" [[gnu::noinline]] void measured_work(const char* engine, const bench:
   else *answer = bench::predictCounting(*w, *counts);
 }
 
+// The C engine held to the plain engine on `cases` seeded random workloads
+// (levels 1 to 4, 3 to 12 given digits, 1 to 4 wanted): the same answers,
+// and its counting pass the same answers and the plain engine's steps.
+// Returns the number that differ, each told on stderr.
+int check(int cases) {
+  uint64_t seed = 0x9E3779B97F4A7C15;
+  auto next = [&seed](uint64_t below) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed % below;
+  };
+  int differ = 0;
+  int exhausted = 0;
+  uint64_t longTape = 0;
+  for (int n = 0; n < cases; ++n) {
+    std::string row;
+    const uint64_t length = 3 + next(10);
+    for (uint64_t p = 0; p < length; ++p) row += static_cast<char>('0' + next(2));
+    const bench::Workload w{1 + static_cast<int>(next(4)), row.c_str(), 1 + static_cast<int>(next(4)), "", false, 0};
+    uint64_t steps = 0;
+    const std::string plain = bench::predictPlain(w, &steps);
+    CEngineCounts counts{};
+    const std::string counted = bench::predictCounting(w, counts);
+    const std::string c = bench::predictC(w);
+    if (c != plain || counted != plain || counts.steps != steps) {
+      std::fprintf(stderr, "%s: plain %s in %llu steps, C %s, counting pass %s in %llu steps\n", bench::nameOf(w).c_str(),
+                   plain.c_str(), ull(steps), c.c_str(), counted.c_str(), ull(counts.steps));
+      ++differ;
+    }
+    exhausted += plain == "exhausted";
+    longTape += counts.longEntered;
+  }
+  std::printf("%d exhausted, %llu runs reached the long tape\n", exhausted, ull(longTape));
+  return differ;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "check") == 0) {
+    const int cases = std::atoi(argv[2]);
+    const int differ = check(cases);
+    std::printf("%d of %d workloads differ\n", differ, cases);
+    return differ == 0 ? 0 : 1;
+  }
 #if defined(TMGUESS_SEARCH_COUNTS)
   if (argc >= 3 && std::strcmp(argv[1], "table") == 0) {
     std::vector<Measured> all;
