@@ -14,11 +14,12 @@
 // bench/web_bench.sh can set the two side by side. Every run's answer must
 // be the first one's, with either crew; a difference ends it with status 1.
 //
-// Usage: think_timer [RUNS] [--tsv]
-//   RUNS   runs of every workload with each crew (default 5)
-//   --tsv  instead of the Markdown table, one line per workload:
-//          LEVEL ROW COUNT, then the best, median and slowest ms with one
-//          thread, then the same with two, tab-separated
+// Usage: think_timer [RUNS] [--tsv] [--only TEXT]
+//   RUNS         runs of every workload with each crew (default 5)
+//   --tsv        instead of the Markdown table, one line per workload:
+//                LEVEL ROW COUNT, then the best, median and slowest ms with
+//                one thread, then the same with two, tab-separated
+//   --only TEXT  only the workloads whose "LEVEL ROW COUNT" holds TEXT
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -67,13 +68,16 @@ std::string timed(const bench::Workload& w, tmguess::SearchCrew& crew, double& m
 int main(int argc, char** argv) {
   int runs = 5;
   bool tsv = false;
+  const char* only = "";
   for (int a = 1; a < argc; ++a) {
     if (std::strcmp(argv[a], "--tsv") == 0) {
       tsv = true;
+    } else if (std::strcmp(argv[a], "--only") == 0 && a + 1 < argc) {
+      only = argv[++a];
     } else if (const int n = std::atoi(argv[a]); n > 0) {
       runs = n;
     } else {
-      std::fprintf(stderr, "usage: think_timer [RUNS] [--tsv]\n");
+      std::fprintf(stderr, "usage: think_timer [RUNS] [--tsv] [--only TEXT]\n");
       return 2;
     }
   }
@@ -83,8 +87,10 @@ int main(int argc, char** argv) {
   tmguess::SearchCrew* crews[2] = {&one, &two};
 
   std::vector<Row> rows;
-  for (int n = 0; n < bench::workloadCount; ++n)
-    if (!bench::workloads[n].played) rows.push_back(Row{&bench::workloads[n], {}, {}});
+  for (int n = 0; n < bench::workloadCount; ++n) {
+    const bench::Workload& w = bench::workloads[n];
+    if (!w.played && bench::nameOf(w).find(only) != std::string::npos) rows.push_back(Row{&w, {}, {}});
+  }
   if (rows.empty()) return 0;
   double untimed = 0;
   for (tmguess::SearchCrew* crew : crews) rows[0].answer = timed(*rows[0].workload, *crew, untimed);
@@ -115,10 +121,12 @@ int main(int argc, char** argv) {
     const Times& t1 = row.times[0];
     const Times& t2 = row.times[1];
     if (tsv) {
-      std::printf("%s\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\n", name.c_str(), t1.best(), t1.median(), t1.slowest(),
+      std::printf("%s\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\n", name.c_str(), t1.best(), t1.median(), t1.slowest(),
                   t2.best(), t2.median(), t2.slowest());
     } else {
-      std::printf("| `%s` | %.1f | %.1f | %.2f |\n", name.c_str(), t1.best(), t2.best(), t1.best() / t2.best());
+      // Three decimals below 10 ms.
+      std::printf("| `%s` | %.*f | %.*f | %.2f |\n", name.c_str(), t1.best() < 10 ? 3 : 1, t1.best(),
+                  t2.best() < 10 ? 3 : 1, t2.best(), t1.best() / t2.best());
     }
   }
   if (!tsv)

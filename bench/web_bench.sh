@@ -66,7 +66,7 @@ for ((r = 0; r < rounds; r++)); do
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf (b > 0 ? "%.2f" : "-"), a / b }'; }
-ms() { awk -v a="$1" 'BEGIN { printf (a < 10 ? "%.2f" : "%.0f"), a }'; }
+ms() { awk -v a="$1" 'BEGIN { printf (a < 10 ? "%.3f" : "%.0f"), a }'; }
 short() { local w=$1 level row count; read -r level row count <<<"$w"; [ ${#row} -le 24 ] || row="${row:0:20}…"; echo "$level $row $count"; }
 
 echo
