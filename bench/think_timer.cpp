@@ -51,7 +51,7 @@ struct Times {
 // One workload: its answer and its times with each crew.
 struct Row {
   const bench::Workload* workload;  // the workload played
-  std::string answer;               // the first run's answer, which every run must give
+  std::string answer;               // the first answer it gave, which every run must give
   Times times[2];                   // with the crew of one thread, of two
 };
 
