@@ -566,7 +566,10 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
       if (state.joined) state.stopHelpers();
     }
   } stopOnLeaving{*this};
-  const auto began = std::chrono::steady_clock::now();
+  // The helpers join once the think has gone on for engageAfter since its
+  // first checkpoint: a think over before it, as most are, reads no clock
+  // (a clock read costs a short think much of its time in WebAssembly).
+  std::optional<std::chrono::steady_clock::time_point> began;
   bool engaged = false;
   SearchRun first(e, given.of(e), start, PartEnd{}, false, pace.checkpointRuns);
   SearchRun* run = &first;
@@ -577,7 +580,10 @@ ThinkResult SearchCrew::State::think(Engine& e, KeySource& keys, SearchStart sta
     while ((end = run->go(&keys)) == RunEnd::checkpoint) {
       pacer.checkpoint([&] { return rejectedInThink(*run); });
       if (!engaged) {
-        if (threads == 1 || std::chrono::steady_clock::now() - began < pace.engageAfter) continue;
+        if (threads == 1) continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (!began) began = now;
+        if (now - *began < pace.engageAfter) continue;
         engage();
         engaged = true;
       }

@@ -44,7 +44,7 @@ namespace tmguess {
 
 // How eagerly a crew splits a think. Tests make it split everything.
 struct CrewPace {
-  // how long a think runs alone before the helpers join it
+  // how long a think runs alone, from its first checkpoint, before the helpers join it
   std::chrono::microseconds engageAfter{1000};
   // failed runs between two checkpoints, where parts are split off; 1 and up
   uint32_t checkpointRuns = 64;
