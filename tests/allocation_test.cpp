@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "search/think.h"
 #include "search/search_crew.h"
+#include "game_start.h"
 
 namespace {
 
@@ -38,12 +39,7 @@ namespace {
 // A game at `level` with `row` given, thought through with Space and Enter;
 // returns the allocations made while thinking.
 long allocationsWhileThinking(int level, const std::string& row, SearchCrew* crew) {
-  auto e = std::make_unique<Engine>();
-  clearEngine(*e);
-  e->stateLimit = static_cast<uint16_t>(2 * level);
-  newGame(*e);
-  for (size_t p = 0; p < row.size(); ++p) e->Row[p] = static_cast<uint16_t>(row[p] - '0');
-  e->givenLength = static_cast<uint16_t>(row.size());
+  auto e = testing::startGame(level, row);
   NoKeys keys;
   const ThinkAids aids{crew, nullptr};
   allocations = 0;

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "search/think.h"
 #include "engine/steps.h"
+#include "game_start.h"
 
 namespace tmguess {
 namespace {
@@ -31,15 +32,7 @@ class QueuedKeys : public KeySource {
   }
 };
 
-std::unique_ptr<Engine> startGame(int level, const std::string& row = "") {
-  auto e = std::make_unique<Engine>();
-  clearEngine(*e);
-  e->stateLimit = static_cast<uint16_t>(2 * level);
-  newGame(*e);
-  for (size_t p = 0; p < row.size(); ++p) e->Row[p] = static_cast<uint16_t>(row[p] - '0');
-  e->givenLength = static_cast<uint16_t>(row.size());
-  return e;
-}
+using testing::startGame;
 
 // What the front end does with a shown digit: it stores it in the Row.
 void storeShownDigit(Engine& e) { e.Row[e.producedCount] = e.readBit; }

@@ -14,19 +14,12 @@
 #include "packed/expected_digits.h"
 #include "search/fast_search.h"
 #include "search/search_run.h"
+#include "game_start.h"
 
 namespace tmguess {
 namespace {
 
-std::unique_ptr<Engine> startGame(int level, const std::string& row) {
-  auto e = std::make_unique<Engine>();
-  clearEngine(*e);
-  e->stateLimit = static_cast<uint16_t>(2 * level);
-  newGame(*e);
-  for (size_t p = 0; p < row.size(); ++p) e->Row[p] = static_cast<uint16_t>(row[p] - '0');
-  e->givenLength = static_cast<uint16_t>(row.size());
-  return e;
-}
+using testing::startGame;
 
 struct FastThink {
   ThinkResult result;
@@ -68,7 +61,7 @@ TEST(RejectedCount, OneThreadCountsThePlainEnginesBacktracks) {
       {6, "001100011110", "EE"},
   };
   for (const auto& g : games) {
-    SCOPED_TRACE(testing::Message() << "level " << g.level << ", row " << g.row);
+    SCOPED_TRACE(::testing::Message() << "level " << g.level << ", row " << g.row);
     auto fast = startGame(g.level, g.row);
     auto plain = std::make_unique<Engine>();
     const std::string keys = std::string(" ") + g.keys;  // the first think, then the keys

@@ -23,6 +23,7 @@
 #include "search/search_environment.h"
 #include "search/search_crew.h"
 #include "frontend/play.h"
+#include "game_start.h"
 
 namespace tmguess {
 namespace {
@@ -248,19 +249,10 @@ TEST(Threads, TheHelpersJoinALongThinkAndLeaveShortOnesAlone) {
   CrewPace pace;
   pace.workingThreads = 2;  // two threads on any machine
   SearchCrew crew(2, pace);
-  auto newGameWith = [](int level, const std::string& row) {
-    auto e = std::make_unique<Engine>();
-    clearEngine(*e);
-    e->stateLimit = static_cast<uint16_t>(2 * level);
-    newGame(*e);
-    for (size_t p = 0; p < row.size(); ++p) e->Row[p] = static_cast<uint16_t>(row[p] - '0');
-    e->givenLength = static_cast<uint16_t>(row.size());
-    return e;
-  };
   NoKeys keys;
   // Thinks of a microsecond or less: the prognosis of 0110 at level 3, then
   // its next digits.
-  auto shortThinks = newGameWith(3, "0110");
+  auto shortThinks = testing::startGame(3, "0110");
   ASSERT_EQ(think(*shortThinks, keys, {&crew, nullptr}), ThinkResult::prognosis);
   for (int digit = 0; digit < 50; ++digit) {
     shortThinks->Row[shortThinks->producedCount] = shortThinks->readBit;
@@ -269,7 +261,7 @@ TEST(Threads, TheHelpersJoinALongThinkAndLeaveShortOnesAlone) {
   EXPECT_EQ(crew.counts().engaged, 0u);
   // Every machine of level 3 tried on sixteen 0s and a 1: tens of
   // milliseconds here, and far more than a millisecond on any machine.
-  auto longThink = newGameWith(3, "00000000000000001");
+  auto longThink = testing::startGame(3, "00000000000000001");
   EXPECT_EQ(think(*longThink, keys, {&crew, nullptr}), ThinkResult::exhausted);
   EXPECT_EQ(crew.counts().engaged, 1u);
   EXPECT_GT(crew.counts().splits, 0u);
