@@ -163,7 +163,8 @@ std::string describe(const Engine& e, uint32_t stateLimit, const FastFrame& f, c
   out << "\nalternatives:";
   for (uint32_t j = 0; j < lanes; ++j) out << ' ' << unsigned{alternatives[j]};
   out << std::hex << "\nbudget ends 0x" << batch.budget << " (one by one 0x" << oneByOne.budget << "), mismatch ends 0x"
-      << batch.mismatch << " (one by one 0x" << oneByOne.mismatch << ')';
+      << batch.mismatch << " (one by one 0x" << oneByOne.mismatch << "), capped 0x" << batch.capped
+      << " (one by one 0x" << oneByOne.capped << ')';
   return out.str();
 }
 
@@ -243,11 +244,12 @@ TEST_P(RingBatchRuns, AgreeWithRunsMadeOneByOne) {
         const BatchEnds rest = runCutOneByOne(f, alternatives[batch.cutLane], batch.cut, table, expected);
         batch.budget |= rest.budget << batch.cutLane;
         batch.mismatch |= rest.mismatch << batch.cutLane;
+        batch.capped |= rest.capped << batch.cutLane;
         batch.settledSteps += rest.settledSteps;
       }
       // The settled runs' steps weigh in the batches' credit.
       if ((batch.budget != oneByOne.budget || batch.mismatch != oneByOne.mismatch ||
-           batch.settledSteps != oneByOne.settledSteps) &&
+           batch.capped != oneByOne.capped || batch.settledSteps != oneByOne.settledSteps) &&
           ++disagreements <= 5)
         ADD_FAILURE() << "level " << level << ", case " << n << ":\n"
                       << describe(*e, stateLimit, f, alternatives, lanes, batch, oneByOne);

@@ -59,6 +59,10 @@ struct FastFrame {
   uint32_t aboveFor;
   uint32_t aboveWays;
   static constexpr uint32_t noneAbove = ~0u;
+  // Bit n: a run of the frame in state n may meet an undefined entry or
+  // output the Row's last given digit (PackedTable::statesThatMayMeet, the
+  // frame's own entry left out); unknownWays until first asked for.
+  uint32_t mayMeet;
   ResumePoint resume;  // for the next alternative, if any
   // The latest batch of the frame's alternatives (ring_batch.h), from
   // batchFirst to below batchEnd: bit k - batchFirst is set in budgetEnds
@@ -89,6 +93,7 @@ struct FastFrame {
         waysOut(unknownWays),
         aboveFor(noneAbove),
         aboveWays(0),
+        mayMeet(unknownWays),
         resume{},
         budgetEnds(0),
         mismatchEnds(0),

@@ -193,6 +193,38 @@ class PackedTable {
     return digits;
   }
 
+  // Whether every entry of the states up to `state` (stored doubled) is defined.
+  bool definedUpTo(uint32_t state) const { return (into_[undefinedTarget] & ((2u << (state >> 1)) - 1)) == 0; }
+
+  // The states (bit n for the state stored as 2n) from which a run, not
+  // counting the way through entry `excluded`, can meet an undefined entry
+  // or output `digit` (0 or 1; any other digit none), with the defined
+  // entries of the states up to stateLimit. From the other states a run can
+  // do neither, however long it goes. Out of line, as waysOutWithin.
+  [[gnu::noinline]] uint32_t statesThatMayMeet(uint32_t excluded, uint32_t digit, uint32_t stateLimit) const {
+    const uint32_t levelStates = (2u << (stateLimit >> 1)) - 1;
+    // Entry `excluded` taken out, as in waysOutWithin.
+    const uint32_t target = targetOf(alternative_[excluded]);
+    const uint32_t dropped = targetOf(alternative_[excluded ^ 1]) == target ? 0 : 1u << (excluded >> 1);
+    uint32_t reached = into_[undefinedTarget] & ~(target == undefinedTarget ? dropped : 0);
+    if (digit <= 1) {
+      for (uint32_t states = into_[0]; states != 0; states &= states - 1) {
+        const uint32_t i = 2 * static_cast<uint32_t>(std::countr_zero(states)) + digit;
+        if (i != excluded && alternative_[i] != undefined && targetOf(alternative_[i]) == 0) reached |= 1u << (i >> 1);
+      }
+    }
+    reached &= levelStates;
+    // Back along the defined entries, one state at a time.
+    for (uint32_t frontier = reached; frontier != 0;) {
+      const uint32_t n = static_cast<uint32_t>(std::countr_zero(frontier));
+      frontier &= frontier - 1;
+      const uint32_t added = into_[n] & ~(n == target ? dropped : 0) & levelStates & ~reached;
+      reached |= added;
+      frontier |= added;
+    }
+    return reached;
+  }
+
   void writeBack(Engine& e) const {
     for (uint32_t i = 0; i < tableSize; ++i) {
       uint8_t k = alternative_[i];

@@ -132,6 +132,41 @@ uint64_t extracted(uint64_t bits, uint64_t mask) {
 }
 #endif
 
+// Of the runs of a batch of frame f in the lanes `left` (bit j for the run
+// of alternatives[j]), which the batch left neither ended, cut off nor
+// stopped at the step cap: those sure to fail past the span limit, leaving
+// nothing behind, just as a run that ends by the budget on the ring.
+//
+// Such a run met an undefined entry, reached the span limit, or output what
+// no given digit matches: the prognosis, or a match past batchMatchCap. A
+// run that can neither meet an undefined entry nor ever output the last
+// given digit, with fewer than batchMatchCap given digits after the frame,
+// can only have reached the span limit, and past it can no longer output a
+// digit the Row still needs (cannotMatch): the search, when its turn came,
+// would make it up to there and give it up with nothing left behind
+// (near_ring.h, search_run.cpp).
+uint64_t failingOffRing(FastFrame& f, const uint8_t* alternatives, uint64_t left, const PackedTable& table,
+                        const ExpectedDigits& expected, uint32_t stateLimit) {
+  const uint32_t given = expected.givenLength();
+  if (f.produced >= given || given - f.produced > batchMatchCap) return 0;
+  // Where an entry of the frame's states is undefined, nearly every run left
+  // met one: the frames below the deepest are not looked at.
+  if (!table.definedUpTo(f.frameTop)) return 0;
+  const uint32_t last = expected.at(given - 1)->digit;
+  // It stays the same while the frame lives, as its ways out do (FastFrames::waysOut).
+  if (f.mayMeet == FastFrame::unknownWays) f.mayMeet = table.statesThatMayMeet(f.entry, last, stateLimit);
+  const uint32_t may = f.mayMeet;
+  uint64_t failing = 0;
+  for (; left != 0; left &= left - 1) {
+    const uint32_t j = static_cast<uint32_t>(std::countr_zero(left));
+    const uint32_t next = alternatives[j] >> 2;  // the state the alternative goes to, not doubled
+    // The alternative itself outputs the symbol the frame read if it goes to state 0.
+    if (((may >> next) & 1) != 0 || (next == 0 && (f.entry & 1) == last)) continue;
+    failing |= uint64_t{1} << j;
+  }
+  return failing;
+}
+
 // Batches the alternatives of frame f from k on, up to batchLanes of those
 // whose runs have a way out (the others are not made at all). It runs only
 // where a batch path is selected, and each of those has BMI2 (simd_path.cpp).
@@ -196,7 +231,11 @@ void batchFrom(FastFrame& f, FastFrame* below, uint32_t k, const PackedTable& ta
     std::memcpy(alternatives + filled, &picked, sizeof picked);
     filled += static_cast<uint32_t>(__builtin_popcountll(these));
   }
-  const BatchEnds ends = runBatch(f, alternatives, lanes, table, expected, stateLimit);
+  BatchEnds ends = runBatch(f, alternatives, lanes, table, expected, stateLimit);
+  uint64_t left = ((uint64_t{2} << (lanes - 1)) - 1) & ~(ends.budget | ends.mismatch | ends.capped);
+  if (ends.cutLane != BatchEnds::noCut) left &= ~(uint64_t{1} << ends.cutLane);
+  if (left != 0) [[unlikely]]
+    ends.budget |= failingOffRing(f, alternatives, left, table, expected, stateLimit);
   TMGUESS_SEARCH_COUNT(++counts::searchCounts.batches, counts::searchCounts.batchLanes += lanes,
                        counts::searchCounts.batchWork += ends.work,
                        counts::searchCounts.batchSettledSteps += ends.settledSteps);

@@ -10,7 +10,7 @@ namespace tmguess {
 
 namespace {
 
-enum class LaneEnd { other, budget, mismatch };
+enum class LaneEnd { other, budget, mismatch, capped };
 struct LaneRun {
   LaneEnd end;
   uint32_t step;  // the step it ended in, from 0
@@ -64,7 +64,7 @@ LaneRun runLane(const FastFrame& f, uint32_t k, const PackedTable& table, const 
     x = table.follow(x, readNext);
     if (x.index() == i) x = own;
   }
-  return {LaneEnd::other, steps};
+  return {LaneEnd::capped, steps};
 }
 
 // Adds a run's end to `ends` as `bit`, and the step it ended in to the
@@ -72,7 +72,8 @@ LaneRun runLane(const FastFrame& f, uint32_t k, const PackedTable& table, const 
 void addEnd(BatchEnds& ends, LaneRun run, uint64_t bit) {
   if (run.end == LaneEnd::budget) ends.budget |= bit;
   if (run.end == LaneEnd::mismatch) ends.mismatch |= bit;
-  if (run.end != LaneEnd::other) ends.settledSteps += run.step;
+  if (run.end == LaneEnd::capped) ends.capped |= bit;
+  if (run.end == LaneEnd::budget || run.end == LaneEnd::mismatch) ends.settledSteps += run.step;
 }
 
 }  // namespace

@@ -40,6 +40,10 @@ inline constexpr uint32_t batchMatchCap = 64;
 struct BatchEnds {
   uint64_t budget = 0;    // by the budget
   uint64_t mismatch = 0;  // by an output on the ring that differs from the Row
+  // Neither way: still going after batchStepCap steps. (The runs a batch
+  // leaves otherwise, but the one it cuts off, met an undefined entry,
+  // reached the span limit or made an output no given digit matches.)
+  uint64_t capped = 0;
   uint32_t work = 0;  // their cost in steps of a group of eight AVX-512 lanes (a step of four AVX2 lanes counts two), 0
                       // where made one by one
   uint32_t settledSteps = 0;  // steps of the runs that ended by the budget or a mismatch, less one each

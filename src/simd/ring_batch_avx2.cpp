@@ -409,6 +409,12 @@ template <int registers>
     }
     groups[0] = g;
   }
+  if (steps == batchStepCap) {
+    // The runs still going stop, ending neither way.
+    uint64_t going = 0;
+    for (uint32_t n = 0; n < count; ++n) going |= goingLanes(groups[n]) << (n * groupLanes);
+    ends.capped = _pdep_u64(going, held);
+  }
   keepEnds(ends, groups, count, held, settledSteps);
   uint64_t sum[groupLanes];
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum), settledSteps);

@@ -376,6 +376,14 @@ struct HeldLanes {
   ends.settledSteps += lanes.settledSteps(steps);
 }
 
+// The runs of the oldest taking not yet capped have had batchStepCap steps:
+// those still going stop, ending neither way.
+[[gnu::target("bmi2"), gnu::always_inline]] inline void capOff(BatchEnds& ends, LaneEnds& lanes, HeldLanes& h) {
+  const uint32_t off = h.capOff();
+  ends.capped |= h.batchLanesOf(off & lanes.going);
+  lanes.going &= ~off;
+}
+
 // What the lanes of a batch of frame f share.
 template <int tablePairs>
 [[gnu::target("avx512f,avx512dq"), gnu::always_inline]] inline Shared sharedOf(const FastFrame& f,
@@ -461,6 +469,7 @@ template <int tablePairs>
   ends.work += steps - first;
   ends.budget |= _pdep_u32(alone.budgetEnds, held);
   ends.mismatch |= _pdep_u32(alone.mismatchEnds, held);
+  if (steps == batchStepCap) ends.capped = _pdep_u32(alone.going, held);
   ends.settledSteps += alone.settledSteps(steps);
   return ends;
 }
@@ -491,7 +500,7 @@ template <int tablePairs>
   uint32_t capAt = h.capAt();
   for (;;) {
     if (steps == capAt) {
-      going.going &= ~h.capOff();
+      capOff(ends, going, h);
       capAt = h.capAt();
       continue;
     }
@@ -547,7 +556,7 @@ template <int tablePairs>
   for (;;) {
     if (left == 0) {
       steps = capAt;
-      going.going &= ~h.capOff();
+      capOff(ends, going, h);
       capAt = h.capAt();
       left = capAt - steps;
       continue;
