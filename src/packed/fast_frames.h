@@ -72,7 +72,11 @@ struct FastFrame {
   uint64_t mismatchEnds;  // bit k - batchFirst: alternative k's run ends by a mismatch
   uint8_t batchFirst;     // the batch's first alternative
   uint8_t batchEnd;       // the alternative after its last; 0 before the first batch
-  ResumePoint cut;        // where a batch cut off the run of one of its alternatives (ring_batch.h), if any
+#if defined(TMGUESS_SEARCH_COUNTS)
+  // Of budgetEnds, the runs sure to fail past the span limit (counted builds only).
+  uint64_t offRingEnds = 0;
+#endif
+  ResumePoint cut;  // where a batch cut off the run of one of its alternatives (ring_batch.h), if any
   // The search's count of failed runs when the frame was pushed, to learn
   // how much work a frame's alternatives take (RingPhase::alternativeRuns);
   // unknownBirth for a frame the search did not push.

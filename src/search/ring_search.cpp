@@ -177,6 +177,7 @@ void batchFrom(FastFrame& f, FastFrame* below, uint32_t k, const PackedTable& ta
                uint32_t stateLimit, int32_t& credit) {
   f.batchFirst = static_cast<uint8_t>(k);
   f.mismatchEnds = 0;
+  TMGUESS_SEARCH_COUNT(f.offRingEnds = 0);
   // A run with no way out ends by the budget; one that goes to state 0
   // outputs at once.
   const uint32_t ways = FastFrames::waysOut(f, below, table, stateLimit) | 1;
@@ -234,8 +235,12 @@ void batchFrom(FastFrame& f, FastFrame* below, uint32_t k, const PackedTable& ta
   BatchEnds ends = runBatch(f, alternatives, lanes, table, expected, stateLimit);
   uint64_t left = ((uint64_t{2} << (lanes - 1)) - 1) & ~(ends.budget | ends.mismatch | ends.capped);
   if (ends.cutLane != BatchEnds::noCut) left &= ~(uint64_t{1} << ends.cutLane);
-  if (left != 0) [[unlikely]]
-    ends.budget |= failingOffRing(f, alternatives, left, table, expected, stateLimit);
+  TMGUESS_SEARCH_COUNT(uint64_t offRing = 0);
+  if (left != 0) [[unlikely]] {
+    const uint64_t failing = failingOffRing(f, alternatives, left, table, expected, stateLimit);
+    ends.budget |= failing;
+    TMGUESS_SEARCH_COUNT(offRing = failing);
+  }
   TMGUESS_SEARCH_COUNT(++counts::searchCounts.batches, counts::searchCounts.batchLanes += lanes,
                        counts::searchCounts.batchWork += ends.work,
                        counts::searchCounts.batchSettledSteps += ends.settledSteps);
@@ -246,9 +251,11 @@ void batchFrom(FastFrame& f, FastFrame* below, uint32_t k, const PackedTable& ta
     // Lane j is alternative k + j, and the lanes come first.
     f.budgetEnds = noWayOut | ends.budget;
     f.mismatchEnds = ends.mismatch;
+    TMGUESS_SEARCH_COUNT(f.offRingEnds = offRing);
   } else {
     f.budgetEnds = noWayOut | deposited(ends.budget, taken);
     f.mismatchEnds = deposited(ends.mismatch, taken);
+    TMGUESS_SEARCH_COUNT(f.offRingEnds = deposited(offRing, taken));
   }
   if (ends.cutLane != BatchEnds::noCut) {
     const BatchEnds::Cut& c = ends.cut;
@@ -260,6 +267,22 @@ void batchFrom(FastFrame& f, FastFrame* below, uint32_t k, const PackedTable& ta
                         alternatives[ends.cutLane]};
   }
 }
+
+#if defined(TMGUESS_SEARCH_COUNTS)
+// Of frame f's alternatives k to k + runs - 1, how many its latest batch
+// found sure to fail past the span limit.
+uint32_t offRingRuns(const FastFrame& f, uint32_t k, uint32_t runs) {
+  const uint64_t these = runs >= 64 ? ~uint64_t{0} : (uint64_t{1} << runs) - 1;
+  return bitsSet((f.offRingEnds >> (k - f.batchFirst)) & these);
+}
+// How a run a batch settled ended, as the search counts it.
+counts::How settledHow(const FastFrame& f, uint32_t k) {
+  return offRingRuns(f, k, 1) != 0 ? counts::cannotMatch : counts::batch;
+}
+counts::End settledEnd(const FastFrame& f, uint32_t k, bool budgetEnd) {
+  return offRingRuns(f, k, 1) != 0 ? counts::notKnown : budgetEnd ? counts::ringBudget : counts::ringMismatch;
+}
+#endif
 
 // What frame f's latest batch found of the run of its alternative k.
 enum class BatchFound {
@@ -509,8 +532,7 @@ pushChoice:
       FastFrame& f = stack[depth - 1];
       batchFrom(f, FastFrames::below(stack, depth), 0, table, expected, stateLimit, phase.batchCredit);
       if (const BatchFound found = batchFound(f, 0, phase.pollCounter); found != BatchFound::nothing) {
-        TMGUESS_SEARCH_COUNT(counts::ended(
-            counts::batch, found == BatchFound::budgetEnd ? counts::ringBudget : counts::ringMismatch, depth));
+        TMGUESS_SEARCH_COUNT(counts::ended(settledHow(f, 0), settledEnd(f, 0, found == BatchFound::budgetEnd), depth));
         passOver(found, phase.pollCounter);
         goto backtrack;
       }
@@ -587,8 +609,10 @@ backtrack:
       if (stretchPassesOver(stretch, k, phase.pollCounter, stack, depth)) {
         const uint32_t after = k + stretch.runs - 1;
         TMGUESS_SEARCH_COUNT(counts::settled(counts::batch, counts::ringMismatch, depth, stretch.mismatches));
+        TMGUESS_SEARCH_COUNT(const uint32_t offRing = offRingRuns(f, k, stretch.runs));
+        TMGUESS_SEARCH_COUNT(counts::settled(counts::cannotMatch, counts::notKnown, depth, offRing));
         TMGUESS_SEARCH_COUNT(
-            counts::settled(counts::batch, counts::ringBudget, depth, stretch.runs - stretch.mismatches));
+            counts::settled(counts::batch, counts::ringBudget, depth, stretch.runs - stretch.mismatches - offRing));
         phase.pollCounter = static_cast<uint16_t>(phase.pollCounter + stretch.mismatches);
         f.alternative = static_cast<uint8_t>(after);
         if (after >= f.freshFirst) topState = f.frameTop + 2;
@@ -627,8 +651,8 @@ backtrack:
       // of the search, whose registers stay.
       const BatchFound found = batchFound(f, k, phase.pollCounter);
       if (found != BatchFound::nothing && !FastFrames::allAtLast(stack, depth)) {
-        TMGUESS_SEARCH_COUNT(counts::settled(
-            counts::batch, found == BatchFound::budgetEnd ? counts::ringBudget : counts::ringMismatch, depth, 1));
+        TMGUESS_SEARCH_COUNT(
+            counts::settled(settledHow(f, k), settledEnd(f, k, found == BatchFound::budgetEnd), depth, 1));
         passOver(found, phase.pollCounter);
         continue;
       }
