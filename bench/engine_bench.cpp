@@ -20,9 +20,12 @@
 // the C engine and one thread of the paths none and the best, and all cores
 // on the best.
 //
-// At the end a table gives, per workload and path, the median (or single)
-// times, their ratios to the C engine, the gain of every core over one
-// thread, and how much longer the crew of 64 took than the one of every core.
+// At the end a table gives, per workload and path, the best (or single)
+// times: on a shared machine other programs can only make a run slower, so
+// the fastest of the repetitions is the steadiest figure of each program's
+// own speed, for the C engine and the search alike. Then their ratios to
+// the C engine, the gain of every core over one thread, and how much longer
+// the crew of 64 took than the one of every core.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -139,8 +142,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.error_occurred || !(single || median)) continue;
+      bool best = run.run_type == Run::RT_Aggregate && run.aggregate_name == "best";
+      if (run.error_occurred || !(single || best)) continue;
       std::string name = run.run_name.function_name;
       double seconds = run.GetAdjustedRealTime() / unitsPerSecond(run);
       if (name.rfind("c/", 0) == 0) {
@@ -185,7 +188,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("\n");
       }
     }
-    std::printf("(all cores: %d threads; x C: the C engine's time over the fast search's)\n", cores_);
+    std::printf("(times: the best of the repetitions; all cores: %d threads; x C: the C engine's time over the fast "
+                "search's)\n",
+                cores_);
   }
 
  private:
@@ -246,6 +251,7 @@ int main(int argc, char** argv) {
     const std::string name = bench::nameOf(w) + " (" + w.note + ")";
     auto once = [&](benchmark::internal::Benchmark* b) {
       b->Unit(benchmark::kMillisecond);
+      b->ComputeStatistics("best", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
       if (longOne) b->Iterations(1)->Repetitions(1);
     };
     once(benchmark::RegisterBenchmark(("c/" + name).c_str(), cBench, w));
