@@ -140,7 +140,7 @@ uint64_t extracted(uint64_t bits, uint64_t mask) {
 // Such a run met an undefined entry, reached the span limit, or output what
 // no given digit matches: the prognosis, or a match past batchMatchCap. A
 // run that can neither meet an undefined entry nor ever output the last
-// given digit, with fewer than batchMatchCap given digits after the frame,
+// given digit, with no more than batchMatchCap given digits after the frame,
 // can only have reached the span limit, and past it can no longer output a
 // digit the Row still needs (cannotMatch): the search, when its turn came,
 // would make it up to there and give it up with nothing left behind

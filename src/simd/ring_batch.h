@@ -5,7 +5,9 @@
 // on to the next alternative (ring_search.cpp). Every other run, one that
 // meets an undefined entry, reaches the span limit or the prognosis, goes
 // on for more than `batchStepCap` steps or outputs more than
-// `batchMatchCap` times, is made as usual when its turn comes.
+// `batchMatchCap` times, is made as usual when its turn comes, unless the
+// search can tell from the table that it reached the span limit and fails
+// past it (failingOffRing in ring_search.cpp).
 //
 // The outcome of a run of one of the frame's alternatives depends on nothing
 // that changes before its turn: the frames below keep their alternatives,
